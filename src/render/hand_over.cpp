@@ -1,0 +1,20 @@
+// Handing drawn geometry to the GL driver in pieces: the count of vertices not yet handed over.
+
+#include "render/hand_over.h"
+
+#include <GL/glew.h>
+
+// One full box or line batch. Much smaller pieces would make every flush cost more than the work
+// it lets the renderer start on.
+static const int kPieceVertices = 10000;
+
+static int vertices_not_handed_over = 0;
+
+void CountDrawnVertices(int vertices)
+{
+    vertices_not_handed_over += vertices;
+    if (vertices_not_handed_over < kPieceVertices)
+        return;
+    glFlush();
+    vertices_not_handed_over = 0;
+}
