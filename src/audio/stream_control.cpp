@@ -37,6 +37,8 @@ void StartStream(AudioStream* stream, double seconds, std::vector<void*>* passed
         // The points up to the start position, that one included, have been passed.
         MixFrom(*stream, std::min(SecondsToPosition(stream, seconds), stream->info.frames - 1));
         PassEventsThrough(*stream, static_cast<double>(stream->position));
+        // Until its first block is heard, its position holds where it starts.
+        stream->heard_position = static_cast<double>(stream->position);
         for (size_t i = 0; passed && i < stream->next_event; i++)
             passed->push_back(stream->position_events[i].user);
     }
@@ -56,27 +58,27 @@ void SetStreamVolume(AudioStream* stream, float volume)
 }
 
 // Between two blocks the sound goes on: the position heard is carried on by the steady clock from
-// when the last block heard ended, never further than that block's length, so that it moves
-// every frame without running ahead of the sound. Offline, a block is heard the moment it is
-// mixed.
+// when the last block heard was found heard, never further than that block's length, and the
+// frame loop reads it smoothed (see smooth_position.h), at most one block further on. Offline, a
+// block is heard the moment it is mixed.
 double StreamPosition(AudioStream* stream)
 {
     if (!stream)
         return 0;
+    double now = static_cast<double>(MonotonicNanoseconds()) * 1e-9;
+    double rate = stream->info.samplerate;
+    double length = static_cast<double>(stream->info.frames) / rate;
     LockMixer();
-    double frame = stream->heard_position;
-    double since = 0;
-    if (!stream->paused && stream->heard_span > 0 && !MixerIsOffline())
-        since = static_cast<double>(MonotonicNanoseconds()) * 1e-9 -
-                HeardFrameTime(stream->heard_frame);
-    double span = stream->heard_span;
+    double heard = stream->heard_position / rate;
+    bool carried = !stream->paused && stream->heard_span > 0 && !MixerIsOffline();
+    if (carried) {
+        heard += std::clamp(now - stream->heard_at, 0.0, stream->heard_span);
+        heard = FollowHeard(stream->smooth, heard, stream->heard_span, length, now);
+    }
+    stream->smooth.following = carried;
     UnlockMixer();
-    double frames = static_cast<double>(stream->info.frames);
-    frame += std::clamp(since, 0.0, span) * stream->info.samplerate;
     // Past the end the loop has begun again.
-    if (frame >= frames)
-        frame -= frames;
-    return frame / stream->info.samplerate;
+    return heard >= length ? heard - length : heard;
 }
 
 double StreamSeconds(const AudioStream* stream)

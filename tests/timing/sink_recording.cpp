@@ -31,6 +31,8 @@ SinkRecording::SinkRecording()
     fd_ = pipe_fds[0];
     if (!ReadOnce())
         ADD_FAILURE() << "parec recorded nothing from the null sink";
+    first_at_ = Clock::now();
+    first_bytes_ = bytes_.size();
     reader_ = std::thread([this] {
         while (ReadOnce()) {
         }
@@ -47,7 +49,19 @@ bool SinkRecording::ReadOnce()
         return false;
     bytes_.append(buffer, static_cast<size_t>(n));
     arrivals_.push_back({bytes_.size(), Clock::now()});
+    recorded_.store(bytes_.size());
     return true;
+}
+
+// The sink plays in real time, so by now the recording holds a sample for each moment since it
+// began (but the last few milliseconds, which may still be on their way). On a busy machine parec, or the server, may be far behind: the last sounds played come
+// late, and the recording waits for them.
+void SinkRecording::CatchUp()
+{
+    double since_first = std::chrono::duration<double>(Clock::now() - first_at_).count();
+    auto wanted = first_bytes_ + static_cast<size_t>(2 * kRate * std::max(0.0, since_first - 0.05));
+    for (int i = 0; i < 100 && recorded_.load() < wanted; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 void SinkRecording::Stop()
@@ -81,6 +95,7 @@ std::vector<double> SinkRecording::Onsets(Clock::time_point since, double thresh
 {
     // The last sound played reaches parec a few milliseconds later.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    CatchUp();
     Stop();
     std::vector<double> onsets;
     const auto quiet_needed = static_cast<size_t>(quiet * kRate);

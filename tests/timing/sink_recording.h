@@ -4,6 +4,7 @@
 
 #include "support/music_events.h"
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,8 @@ private:
         Clock::time_point at;
     };
     bool ReadOnce();
+    // Waits until what was played by now has been recorded, at most a few seconds.
+    void CatchUp();
     void Stop();
     // When sample `k` was played: no sample arrives before it is played, so the promptest arrival
     // of the second after it dates it best.
@@ -36,4 +39,7 @@ private:
     std::thread reader_;
     std::string bytes_;  // 16-bit mono samples, little-endian
     std::vector<Arrival> arrivals_;
+    Clock::time_point first_at_;          // when the first samples came, and how many bytes
+    size_t first_bytes_ = 0;
+    std::atomic<size_t> recorded_{0};     // bytes recorded, read while the reader runs
 };
