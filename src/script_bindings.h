@@ -1,6 +1,7 @@
 // What each subsystem's bindings file gives the registry (app/api.cpp): its global functions and
 // its entries of the "demohost" module, and the guard every one of them runs in, so that a failed
-// C++ allocation never crosses into the script engine.
+// C++ allocation never crosses into the script engine. State: the guarded functions' names, in
+// script_bindings.cpp.
 #pragma once
 
 #include <lua.hpp>
@@ -21,9 +22,13 @@ ScriptBindings ProfileBindings();
 ScriptBindings TextBindings();
 ScriptBindings TracksBindings();
 
+// The name a guarded function is registered under, for its out-of-memory message; the registry
+// names each one as it registers it. Names are kept for the process (static text).
+void NameBinding(lua_CFunction guarded, const char* name);
+
 // A global whose allocation failed prints "Out of memory in NAME" and gives `zeros` zeros (the
 // handle functions' "none") or nothing; a module function raises the script error
-// "out of memory in demohost.NAME". `guarded` names the function by its registered entry.
+// "out of memory in demohost.NAME".
 int GlobalOutOfMemory(lua_State* L, lua_CFunction guarded, int zeros);
 int ModuleOutOfMemory(lua_State* L, lua_CFunction guarded);
 

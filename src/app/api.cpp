@@ -1,11 +1,9 @@
 // The registry of script functions: the subsystems' binding tables in one order, the globals and
-// the "demohost" module made from them, and the names the out-of-memory guards print.
+// the "demohost" module made from them; each function's name goes to the guard as it registers.
 
 #include "app/api.h"
 
 #include "script_bindings.h"
-
-#include <cstdio>
 
 static ScriptBindings (*const kSubsystems[])() = {
     WindowBindings, RenderBindings, AudioBindings, ProfileBindings, TextBindings, TracksBindings,
@@ -20,32 +18,6 @@ static void EveryEntry(const luaL_Reg* ScriptBindings::*table, Each each)
             each(*entry);
 }
 
-static const char* RegisteredName(const luaL_Reg* ScriptBindings::*table, lua_CFunction func)
-{
-    const char* name = "?";
-    EveryEntry(table, [&](const luaL_Reg& entry) {
-        if (entry.func == func)
-            name = entry.name;
-    });
-    return name;
-}
-
-int GlobalOutOfMemory(lua_State* L, lua_CFunction guarded, int zeros)
-{
-    printf("Out of memory in %s\n", RegisteredName(&ScriptBindings::globals, guarded));
-    lua_settop(L, 0);
-    for (int i = 0; i < zeros; i++)
-        lua_pushinteger(L, 0);
-    return zeros;
-}
-
-int ModuleOutOfMemory(lua_State* L, lua_CFunction guarded)
-{
-    lua_settop(L, 0);
-    return luaL_error(L, "out of memory in demohost.%s",
-                      RegisteredName(&ScriptBindings::module, guarded));
-}
-
 static int luaopen_demohost(lua_State* L)
 {
     lua_newtable(L);
@@ -58,8 +30,12 @@ static int luaopen_demohost(lua_State* L)
 
 void RegisterScriptApi(lua_State* L)
 {
-    EveryEntry(&ScriptBindings::globals,
-               [L](const luaL_Reg& entry) { lua_register(L, entry.name, entry.func); });
+    EveryEntry(&ScriptBindings::globals, [L](const luaL_Reg& entry) {
+        NameBinding(entry.func, entry.name);
+        lua_register(L, entry.name, entry.func);
+    });
+    EveryEntry(&ScriptBindings::module,
+               [](const luaL_Reg& entry) { NameBinding(entry.func, entry.name); });
     lua_getglobal(L, "package");
     lua_getfield(L, -1, "preload");
     lua_pushcfunction(L, luaopen_demohost);

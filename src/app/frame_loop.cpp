@@ -2,7 +2,7 @@
 
 #include "app/frame_loop.h"
 
-#include "app/default_font.h"
+#include "app/frame_swap.h"
 #include "app/music_events.h"
 #include "app/reload.h"
 #include "app/script_host.h"
@@ -14,6 +14,7 @@
 #include "profile/profiler.h"
 #include "render/pipes.h"
 #include "render/render_target.h"
+#include "text/default_font.h"
 #include "text/font.h"
 #include "tracks/tracks.h"
 
@@ -96,7 +97,10 @@ int RunProgram(const std::vector<std::string>& args, const FramePieces& pieces)
         PrintProblem("Font loading error: %s\n", font_paths.font.c_str());
 
     bool complete = pieces.output.Begin(default_font.get());
-    SetWindowFramebuffer(pieces.output.Framebuffer());
+    // A window's own framebuffer (0) is where drawing goes already, unless full screen chosen in
+    // initialize has put its picture in its place, which stays.
+    if (pieces.output.Framebuffer() != 0)
+        SetWindowFramebuffer(pieces.output.Framebuffer());
     pieces.clock.Start();
     FrameTime frame;
     while (complete && WindowIsOpen() && !QuitRequested()) {

@@ -24,6 +24,7 @@ static struct {
     // went down, which went up (a press shorter than a frame counts too), and how far the wheel
     // turned.
     uint8_t presses[kKeyCodes] = {};
+    uint8_t shifted_presses[kKeyCodes] = {};  // of those, the presses made with Shift held
     std::bitset<kKeyCodes> went_up;
     double wheel_x = 0, wheel_y = 0;
 } input;
@@ -37,13 +38,17 @@ static void OnCursorPos(GLFWwindow*, double x, double y)
 }
 
 // Presses and releases are kept as they come, so a press that begins and ends between two frames
-// still shows; repeats are not presses.
-static void OnKey(GLFWwindow*, int key, int, int action, int)
+// still shows; repeats are not presses. Whether Shift was held is the event's own word: by the
+// time the frame reads the keys, a quick Shift+key may be over.
+static void OnKey(GLFWwindow*, int key, int, int action, int mods)
 {
     if (key < 0 || key >= kKeyCodes)
         return;
-    if (action == GLFW_PRESS && input.presses[key] < UINT8_MAX)
+    if (action == GLFW_PRESS && input.presses[key] < UINT8_MAX) {
         input.presses[key]++;
+        if (mods & GLFW_MOD_SHIFT)
+            input.shifted_presses[key]++;
+    }
     else if (action == GLFW_RELEASE)
         input.went_up.set(static_cast<size_t>(key));
 }
@@ -54,25 +59,30 @@ static void OnScroll(GLFWwindow*, double dx, double dy)
     input.wheel_y += dy;
 }
 
-void AttachInput(GLFWwindow* window)
+// The window input comes from: none while no window is shown (demohost-capture's never is).
+// A window is followed (and marked so through its user pointer) from the first time input is
+// read or events are processed after it was made: its events come only when they are processed,
+// which the frame's swap does.
+static GLFWwindow* ShownWindow()
 {
-    glfwGetCursorPos(window, &input.cursor_x, &input.cursor_y);
-    glfwSetCursorPosCallback(window, OnCursorPos);
-    glfwSetKeyCallback(window, OnKey);
-    glfwSetScrollCallback(window, OnScroll);
+    GLFWwindow* window = WindowOffscreen() ? nullptr : WindowHandle();
+    if (window && glfwGetWindowUserPointer(window) != &input) {
+        glfwSetWindowUserPointer(window, &input);
+        glfwGetCursorPos(window, &input.cursor_x, &input.cursor_y);
+        glfwSetCursorPosCallback(window, OnCursorPos);
+        glfwSetKeyCallback(window, OnKey);
+        glfwSetScrollCallback(window, OnScroll);
+    }
+    return window;
 }
 
 void BeginInputEvents()
 {
+    ShownWindow();
     memset(input.presses, 0, sizeof input.presses);
+    memset(input.shifted_presses, 0, sizeof input.shifted_presses);
     input.went_up.reset();
     input.wheel_x = input.wheel_y = 0;
-}
-
-// The window input comes from: none while no window is shown (demohost-capture's never is).
-static GLFWwindow* ShownWindow()
-{
-    return WindowOffscreen() ? nullptr : WindowHandle();
 }
 
 bool GetKey(const char* key)
@@ -115,6 +125,11 @@ bool KeyHeld(int key)
 int KeyPresses(int key)
 {
     return KeysReadable(key) ? input.presses[key] : 0;
+}
+
+int KeyPressesWithShift(int key)
+{
+    return KeysReadable(key) ? input.shifted_presses[key] : 0;
 }
 
 bool KeyWentDown(int key)

@@ -1,8 +1,7 @@
 // Keys, the mouse and the wheel of the program's window, as the last processing of events left
-// them. State: the pointer, the keys that went down and up and the wheel's turn, in input.cpp.
+// them. State: the pointer, the keys that went down and up and the wheel's
+// turn, in input.cpp.
 #pragma once
-
-struct GLFWwindow;
 
 struct MouseState {
     int x = 0;
@@ -18,8 +17,6 @@ struct NamedKey {
     int other_side = -1;
 };
 
-// Follows the pointer, keys and wheel of a window that is shown.
-void AttachInput(GLFWwindow* window);
 // Before events are processed: what went down, up or turned is what that processing sees.
 void BeginInputEvents();
 // Whether the key of the first character of `key` is down; false for no or non-ASCII text.
@@ -31,6 +28,8 @@ bool KeyHeld(int key);
 bool KeyWentDown(int key);
 // How often the key went down in the last event processing: taps quicker than a frame each count.
 int KeyPresses(int key);
+// Of those, how many were made with Shift held.
+int KeyPressesWithShift(int key);
 bool KeyWentUp(int key);
 // How far the wheel turned in the last processing of events.
 void WheelDelta(double& x, double& y);

@@ -15,18 +15,25 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        printf("%s\n", kLiveUsage);
+        return 0;
+    }
     LiveOptions options;
     std::string error;
-    if (!ParseLiveOptions({argv + 1, argv + argc}, options, error)) {
+    if (!ParseLiveOptions(args, options, error)) {
         fprintf(stderr, "demohost-live: %s\n%s\n", error.c_str(), kLiveUsage);
         return 2;
     }
     LiveClock clock(options.start);
     DeviceAudio audio;
-    LiveReload reload(options, clock, {KeyPresses, KeyHeld}, glfwGetTime);
+    LiveReload reload(options, clock, {KeyPresses, KeyPressesWithShift}, glfwGetTime);
     LiveOutput output(reload);
     return RunProgram(options.script_args, {clock, audio, output, reload});
 }

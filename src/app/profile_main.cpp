@@ -54,6 +54,10 @@ int main(int argc, char** argv)
     PrepareOutput();
     const char* log = nullptr;
     size_t top = 20;
+    if (argc > 1 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        printf("%s\n", kUsage);
+        return 0;
+    }
     if (!ParseArguments(argc, argv, log, top)) {
         fprintf(stderr, "%s\n", kUsage);
         return 2;

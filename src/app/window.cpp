@@ -1,9 +1,7 @@
-// The program's one window with its GL context, the base GL state, the swap and the quit request.
+// The program's one window with its GL context, the base GL state and the quit request.
 
 #include "app/window.h"
 
-#include "app/fullscreen.h"
-#include "app/input.h"
 #include "render/gl_context.h"
 
 #include <GL/glew.h>
@@ -53,8 +51,6 @@ static bool CreateWindow(int width, int height)
     if (!window.handle)
         return false;
     glfwMakeContextCurrent(window.handle);
-    if (!window.offscreen)
-        AttachInput(window.handle);
     return true;
 }
 
@@ -207,13 +203,4 @@ void Quit()
 bool QuitRequested()
 {
     return window.quit_requested;
-}
-
-void SwapBuffers()
-{
-    if (IsFullscreen())
-        PresentFullscreen();
-    glfwSwapBuffers(window.handle);
-    BeginInputEvents();
-    glfwPollEvents();
 }

@@ -1,6 +1,7 @@
-// The program's one window with its GL context and base GL state, the frame's swap and the quit
-// request. State: the window (its handle, the script's size and title, what a reload set aside),
-// in window.cpp. Input is in app/input.h, full screen in app/fullscreen.h.
+// The program's one window with its GL context and base GL state, and the quit request. State:
+// the window (its handle, the script's size and title, what a reload set aside), in window.cpp.
+// Input is in app/input.h, full screen in app/fullscreen.h, the frame's swap in app/frame_swap.h;
+// they build on this, never the other way.
 #pragma once
 
 #include <string>
@@ -35,5 +36,3 @@ const std::string& WindowTitle();
 void Quit();
 // Whether Quit has been called.
 bool QuitRequested();
-// Shows the frame and processes window and input events.
-void SwapBuffers();

@@ -72,6 +72,10 @@ double StreamSeconds(const AudioStream* stream);
 // frame): what is mixed next starts there, the points at or after it fire when passed, and its
 // position reads the new one from now on.
 void SeekStream(AudioStream* stream, double seconds);
+// Moves the stream by `seconds` along its loop, as SeekStream does: past the end it goes on from
+// the start, as playback does; back past the start into the loop before once it has looped, and
+// otherwise not before the start.
+void MoveStream(AudioStream* stream, double seconds);
 // A paused stream is not mixed: it is silent, raises no events and keeps its position.
 void PauseStream(AudioStream* stream, bool paused);
 // Takes the stream out of the mix for good: it raises no more events (those held for blocks not

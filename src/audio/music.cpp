@@ -257,5 +257,5 @@ void MoveAllMusic(double seconds)
 {
     music.held = false;
     for (AudioStream* stream : PlayingStreams())
-        SeekStream(stream, std::max(0.0, StreamPosition(stream) + seconds));
+        MoveStream(stream, seconds);
 }

@@ -61,7 +61,7 @@ void PutMusicBack();
 void StartMusicAt(double seconds);
 // Every stream playing, paused or not: pauses or resumes them all (demohost-live's transport).
 void PauseAllMusic(bool paused);
-// Moves every stream playing by `seconds`, not before its start.
+// Moves every stream playing by `seconds` along its loop (see MoveStream).
 void MoveAllMusic(double seconds);
 // The spectrum of the last music started (kSpectrumSize magnitudes); on failure the last values
 // read. The caller times it, with the copy to the script, as the zone "SpectrumAnalyze".

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cmath>
 
 void SetEndEvent(AudioStream* stream, AudioEventCallback callback, void* user)
 {
@@ -99,6 +100,21 @@ void SeekStream(AudioStream* stream, double seconds)
     stream->heard_span = 0;
     stream->mark_count = 0;
     UnlockMixer();
+}
+
+void MoveStream(AudioStream* stream, double seconds)
+{
+    if (!stream)
+        return;
+    double length = StreamSeconds(stream);
+    double target = StreamPosition(stream) + seconds;
+    LockMixer();
+    int64_t loops = static_cast<int64_t>(std::floor(target / length));
+    if (loops < 0 && stream->loops == 0)
+        target = loops = 0;
+    stream->loops = std::max<int64_t>(0, stream->loops + loops);
+    UnlockMixer();
+    SeekStream(stream, target - static_cast<double>(loops) * length);
 }
 
 // Pausing holds the stream where it has been heard: the blocks still in the device play out, but

@@ -27,9 +27,21 @@ static void Report(const std::string& message)
     fprintf(stderr, "demohost-capture: %s\n", message.c_str());
 }
 
+// The script's picture on the video's frame: scaled to fit with its aspect kept, in the middle,
+// as full screen shows it. What lies outside is cleared with the frame and stays black.
+static void FitViewport(int script_width, int script_height, int width, int height)
+{
+    double scale = std::min(static_cast<double>(width) / script_width,
+                            static_cast<double>(height) / script_height);
+    auto fitted_width = static_cast<int>(std::lround(script_width * scale));
+    auto fitted_height = static_cast<int>(std::lround(script_height * scale));
+    glViewport((width - fitted_width) / 2, (height - fitted_height) / 2, fitted_width,
+               fitted_height);
+}
+
 // The frame the script draws into instead of the window: its size is the video's, and the
-// window's coordinates stretch over it as they do over a render target.
-bool CaptureFrames::MakeFrameBuffer()
+// window's coordinates are fitted into it.
+bool CaptureFrames::MakeFrameBuffer(int script_width, int script_height)
 {
     if (!glGenFramebuffersEXT || !glGenBuffers)
         return false;
@@ -37,7 +49,7 @@ bool CaptureFrames::MakeFrameBuffer()
         return false;
     glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT);
     glReadBuffer(GL_COLOR_ATTACHMENT0_EXT);
-    glViewport(0, 0, width_, height_);
+    FitViewport(script_width, script_height, width_, height_);
 
     glGenBuffers(2, pixel_buffers_);
     for (unsigned buffer : pixel_buffers_) {
@@ -57,16 +69,20 @@ bool CaptureFrames::Begin(const BitmapFont*)
         Report("the script opened no window: there is nothing to capture");
         return false;
     }
+    int script_width = 0, script_height = 0;
+    glfwGetWindowSize(window, &script_width, &script_height);
     width_ = options_.width;
     height_ = options_.height;
-    if (width_ == 0)
-        glfwGetWindowSize(window, &width_, &height_);
+    if (width_ == 0) {
+        width_ = script_width;
+        height_ = script_height;
+    }
     // H.264 and VP9 store colour at half resolution: their frames have even sizes.
     if (options_.kind != OutputKind::PngFrames) {
         width_ += width_ & 1;
         height_ += height_ & 1;
     }
-    if (!MakeFrameBuffer()) {
+    if (!MakeFrameBuffer(script_width, script_height)) {
         Report("cannot make an off-screen frame of " + std::to_string(width_) + " x " +
                std::to_string(height_));
         return false;

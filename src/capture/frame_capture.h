@@ -1,5 +1,5 @@
 // The frame output of demohost-capture: the script draws into an off-screen frame of the video's
-// size, which is read back after each frame through two pixel buffers in turn (so the read of one
+// size (its picture fitted into it with its aspect kept), which is read back after each frame through two pixel buffers in turn (so the read of one
 // frame overlaps the drawing of the next) and handed to the encoder; a progress line goes to
 // standard error. State: the frame's framebuffer, the pixel buffers and the counts.
 #pragma once
@@ -28,7 +28,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    bool MakeFrameBuffer();
+    bool MakeFrameBuffer(int script_width, int script_height);
     void HandOver(unsigned pixel_buffer);
     void ShowProgress(bool last);
     void ShowSummary();

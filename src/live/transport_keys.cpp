@@ -4,20 +4,19 @@
 
 #include "audio/music.h"
 
-bool TransportKeys::Shift() const
+int TransportKeys::Seconds(int key) const
 {
-    return input_.held(GLFW_KEY_LEFT_SHIFT) || input_.held(GLFW_KEY_RIGHT_SHIFT);
+    return input_.presses(key) + 9 * input_.shifted_presses(key);
 }
 
 bool TransportKeys::Step()
 {
     int f5 = input_.presses(GLFW_KEY_F5), f6 = input_.presses(GLFW_KEY_F6);
-    int f7 = input_.presses(GLFW_KEY_F7), f8 = input_.presses(GLFW_KEY_F8);
     int f9 = input_.presses(GLFW_KEY_F9);
     if (f6 % 2)
         Pause(!clock_.Paused());
-    double step = Shift() ? 10 : 1;
-    double jump = f9 ? clock_.StartTime() - clock_.Time() : (f8 - f7) * step;
+    double jump = f9 ? clock_.StartTime() - clock_.Time()
+                     : Seconds(GLFW_KEY_F8) - Seconds(GLFW_KEY_F7);
     return Jump(jump) || f5 > 0;
 }
 

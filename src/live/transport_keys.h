@@ -9,11 +9,11 @@
 #include <GLFW/glfw3.h>
 
 // The keyboard as the transport reads it, by the window library's key codes: how often a key went
-// down in the last processing of events (so that a tap between two frames is not lost), and
-// whether it is held.
+// down in the last processing of events (so that a tap between two frames is not lost), and how
+// many of those presses were made with Shift held.
 struct TransportInput {
     int (*presses)(int key);
-    bool (*held)(int key);
+    int (*shifted_presses)(int key);
 };
 
 class TransportKeys {
@@ -28,7 +28,8 @@ public:
     bool Jump(double seconds);
 
 private:
-    bool Shift() const;
+    // The jump of `key`'s presses: a second each, ten with Shift.
+    int Seconds(int key) const;
 
     LiveClock& clock_;
     TransportInput input_;

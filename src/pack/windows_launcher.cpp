@@ -1,10 +1,27 @@
 // The launcher of a demo packed for Windows (NAME.exe): starts demohost.exe beside it, in its own
 // folder whatever the working directory, with the launcher's arguments, and ends with its status.
-// Like the program it opens no console; started from a terminal, both print to it.
+// Like the program it opens no console; started from a terminal, both print to it. The program
+// ends with the launcher, however the launcher is ended.
 
 #include <windows.h>
 
 #include <string>
+
+// A job that ends every process in it when its last handle closes, which the system does when
+// the launcher ends, killed or not; null when none can be made.
+static HANDLE MakeJobEndingWithLauncher()
+{
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (!job)
+        return nullptr;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        CloseHandle(job);
+        return nullptr;
+    }
+    return job;
+}
 
 int main()
 {
@@ -25,9 +42,14 @@ int main()
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+    // Started suspended, so that it runs no code before it is in the job.
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
                         folder.c_str(), &startup, &process))
         return 1;
+    HANDLE job = MakeJobEndingWithLauncher();
+    if (job)
+        AssignProcessToJobObject(job, process.hProcess);
+    ResumeThread(process.hThread);
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 1;
     GetExitCodeProcess(process.hProcess, &status);

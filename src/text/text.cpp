@@ -3,6 +3,7 @@
 #include "text/text.h"
 
 #include "text/text_internal.h"
+#include "platform/platform.h"
 #include "problems.h"
 #include "profile/profiler.h"
 #include "render/gl_context.h"
@@ -10,6 +11,7 @@
 #include "render/pipes.h"
 #include "render/stream_buffer.h"
 #include "state_aside.h"
+#include "text/default_font.h"
 
 #include <GL/glew.h>
 
@@ -259,6 +261,15 @@ int LoadFont(const char* path, const char* directory)
     return ++fonts.store.count;
 }
 
+int DefaultFontHandle()
+{
+    if (fonts.store.default_handle == 0) {
+        DefaultFontPaths paths = FindDefaultFont(RunningProgramPath());
+        fonts.store.default_handle = LoadFont(paths.font.c_str(), paths.directory.c_str());
+    }
+    return fonts.store.default_handle;
+}
+
 bool TextSize(int handle, const char* text, int32_t width_limit, int& width, int& height)
 {
     if (handle < 1 || handle > fonts.store.count || !text)
@@ -294,6 +305,7 @@ static void ReleaseFonts(FontStore& fonts)
         font.reset();
     }
     fonts.count = 0;
+    fonts.default_handle = 0;
 }
 
 void SetFontsAside()

@@ -52,6 +52,10 @@ void PutFontsBack();
 // Reads a font into the next slot and returns its handle (1..10); 0 when the store is full or
 // the file cannot be read or no window is open yet ("Font loading error: <path>" is printed then).
 int LoadFont(const char* path, const char* directory);
+// The default font (the one the profiling overlay uses) as a font of the script's: read into the
+// store at the first call that can (after OpenWindow), then the same handle on every call; 0
+// while it cannot be read, as LoadFont.
+int DefaultFontHandle();
 // The size `text` takes in DrawText with font `handle` and wrap width `width_limit`: the widest
 // line's pen advance and the lines' height. False when the handle names no font.
 bool TextSize(int handle, const char* text, int32_t width_limit, int& width, int& height);

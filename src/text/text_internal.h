@@ -9,6 +9,7 @@ struct FontStore {
     static const int kCapacity = 10;
     std::unique_ptr<BitmapFont> fonts[kCapacity];
     int count = 0;
+    int default_handle = 0;  // the default font's handle once the script asked for it
 };
 
 // The module's state, for tests and benchmarks to read.

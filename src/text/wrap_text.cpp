@@ -1,4 +1,4 @@
-// Script bindings of the text functions: LoadFont, DrawText, and the module's text_size.
+// Script bindings of the text functions: LoadFont, DrawText, and the module's text_size and font.
 
 #include "script_args.h"
 #include "script_bindings.h"
@@ -36,8 +36,15 @@ static const luaL_Reg text_globals[] = {
     {nullptr, nullptr},
 };
 
+static int w_host_font(lua_State* L)
+{
+    lua_pushinteger(L, DefaultFontHandle());
+    return 1;
+}
+
 static const luaL_Reg text_module[] = {
     {"text_size", GuardedModule<w_host_text_size>},
+    {"font", GuardedModule<w_host_font>},
     {nullptr, nullptr},
 };
 

@@ -163,6 +163,30 @@ TEST(Capture, PngFramesAreStretchedToTheSizeAndTheSameEveryRun)
     sf_close(wav);
 }
 
+// A 4:3 script captured at 5:3 keeps its aspect: 320 x 240 twice over in the middle of 800 x 480,
+// black bars of 80 pixels at the sides.
+TEST(Capture, AnotherAspectIsFittedWithBlackBars)
+{
+    ScriptDir dir;
+    dir.Write("res/main.lua", R"(
+        function initialize() OpenWindow(320, 240, "aspect") end
+        function update() DrawBoxWithColor(160, 120, 320, 240, 0, 0, 1, 1, 1, 1) end
+    )");
+    RunResult r = RunCapture(dir, {"--frames", "2", "--size", "800x480", "%d.png"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels =
+        stbi_load((dir.Path() + "/1.png").c_str(), &width, &height, &channels, 1);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(width, 800);
+    for (int x : {0, 78, 721, 799})
+        EXPECT_EQ(pixels[240 * 800 + x], 0) << x;
+    for (int x : {81, 400, 718})
+        for (int y : {1, 240, 478})
+            EXPECT_EQ(pixels[y * 800 + x], 255) << x << ", " << y;
+    stbi_image_free(pixels);
+}
+
 TEST(Capture, TenFramesToAPatternAndNothingBeforeAFrameWhenTheCommandIsBad)
 {
     ScriptDir dir;

@@ -134,3 +134,25 @@ TEST(HostModule, TextSizeIsTheSizeDrawTextTakesAndTheGlobalsStayTwentySeven)
               std::string::npos)
         << r.out;
 }
+
+// A script in a folder without res/font/ draws text in the default font: one handle, read after
+// OpenWindow, laid out as the repository's copy is.
+TEST(HostModule, TheDefaultFontNeedsNoCopyInTheScriptsFolder)
+{
+    ScriptDir dir;
+    std::filesystem::remove_all(dir.Path() + "/res/font");
+    dir.Write("res/main.lua", R"(
+        local host = require "demohost"
+        function initialize()
+            print("before", host.font())
+            OpenWindow(320, 240, "font")
+            local font = host.font()
+            print("font", font, host.font(), host.text_size(font, "Hello"))
+            DrawText(font, "Hello", 10, 10, -1, false, 1, 1, 1, 1)
+        end
+        function update() Quit() end
+    )");
+    RunResult r = RunDemohost(dir);
+    EXPECT_NE(r.out.find("before\t0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("font\t1\t1\t60\t23\n"), std::string::npos) << r.out;
+}

@@ -163,3 +163,16 @@ TEST(Host, TerminationSignalEndsTheProgramWhileMusicPlays)
     EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "running\n");
     EXPECT_EQ(r.signal, SIGTERM);
 }
+
+// The helper programs print their usage for --help and succeed; demohost takes no options (its
+// arguments are the script's).
+TEST(Host, HelpPrintsEachHelperProgramsUsage)
+{
+    ScriptDir dir;
+    for (const char* program : {LIVE_PATH, CAPTURE_PATH, PROFILE_PATH, PACK_PATH}) {
+        RunResult r = RunProgramIn(program, dir, {"--help"});
+        EXPECT_EQ(r.exit_code, 0) << program;
+        EXPECT_EQ(r.out.rfind("usage: ", 0), 0u) << program << ": " << r.out;
+        EXPECT_EQ(r.err, "") << program;
+    }
+}

@@ -92,7 +92,13 @@ TEST_F(Live, ThreeSavesKeepTheMusicAndTheTimeAndABrokenOneChangesNothing)
 
 TEST_F(Live, AStartPointDeliversThePointsBeforeItInTheFirstFrame)
 {
-    dir.Write("res/main.lua", Generation("A"));
+    // The music's position, in each update and in the catch-up syncs, holds at the start point
+    // until the sound from there is heard.
+    dir.Write("res/main.lua", Generation("A") + R"(
+        local host, sync, step = require "demohost", MusicSync, update
+        function MusicSync(name) sync(name) print("position " .. (host.music() or -1)) end
+        function update(time) step(time) print("position " .. (host.music() or -1)) end
+    )");
     BackgroundRun live(LIVE_PATH, dir, {"--at", "10"});
     ASSERT_TRUE(live.WaitFor("A sync 10.5 ", 10)) << live.Output();
     live.Stop();
@@ -107,6 +113,8 @@ TEST_F(Live, AStartPointDeliversThePointsBeforeItInTheFirstFrame)
         expected << (i + 1) * 0.5 << " 1";
         EXPECT_EQ(syncs[i], expected.str()) << out;
     }
+    for (const std::string& position : Lines(out, "position "))
+        EXPECT_GE(std::stod(position), 10.0) << out;
     // The next point comes at its time, some frames later.
     EXPECT_EQ(syncs[20].substr(0, 5), "10.5 ");
     EXPECT_GT(std::stoi(syncs[20].substr(5)), 10);

@@ -2,8 +2,10 @@
 // coordinates, size and pointer unchanged.
 
 #include "support/gl.h"
+#include "support/run.h"
 #include "support/screen.h"
 
+#include "app/frame_swap.h"
 #include "app/fullscreen.h"
 #include "app/fullscreen_internal.h"
 #include "app/input.h"
@@ -16,6 +18,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 
 // The screen's pixel at (x, y) once it is `expected`, or as it is after a second: the shown frame
 // reaches the X server after the swap returns.
@@ -83,4 +88,46 @@ TEST(Fullscreen, ThePictureFillsTheScreenWithItsAspectAndThePointerReadsInItsCoo
     ASSERT_EQ(lua.Run("require('demohost').fullscreen(false)"), "");
     EXPECT_FALSE(IsFullscreen());
     EXPECT_EQ(FullscreenPictureFramebuffer(), 0u);
+}
+
+// Full screen chosen in initialize, before a render target is made: each frame's box drawn into
+// the target and the target shown fills the screen, in demohost and in demohost-live (whose
+// status line is drawn into the picture too).
+TEST(Fullscreen, ChosenInInitializeWithARenderTargetShowsThePicture)
+{
+    ScriptDir dir;
+    dir.Write("res/main.lua", R"(
+        local host = require "demohost"
+        local rt
+        function initialize()
+            OpenWindow(800, 600, "fullscreen-initialize")
+            host.fullscreen(true)
+            rt = MakeRenderTarget(800, 600, 1)
+            print("ready")
+        end
+        function update()
+            BindRenderTarget(rt, 0)
+            DrawBoxWithColor(400, 300, 800, 600, 0, 0, 1, 0, 0, 1)
+            UnbindRenderTarget()
+            DrawRenderTarget(rt, 0)
+        end
+    )");
+    for (const char* program : {DEMOHOST_PATH, LIVE_PATH}) {
+        SCOPED_TRACE(program);
+        BackgroundRun run(program, dir, {});
+        ASSERT_TRUE(run.WaitFor("ready", 10)) << run.Output();
+        // 800 x 600 on the test display's 1280 x 1024: 1.6 times, bars above and below.
+        Rgba red{255, 0, 0, 255};
+        for (int i = 0; i < 100 && !(ScreenPixel(640, 600) == red); i++)
+            usleep(20000);
+        EXPECT_EQ(ScreenPixel(640, 600), red) << run.Output();
+        EXPECT_EQ(ScreenPixel(640, 10), kBlack);
+        if (std::string(program) == LIVE_PATH) {
+            int lit = 0;
+            for (int x = 0; x < 400; x++)
+                lit += !(ScreenPixel(x, 60) == red) && !(ScreenPixel(x, 60) == kBlack);
+            EXPECT_GT(lit, 0) << "no status line";
+        }
+        run.Stop();
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -117,7 +118,8 @@ TEST(LiveKeys, F6HoldsTimeAndMusicAndF8JumpsASecond)
 }
 
 // Taps quicker than a frame (frames of 80 ms here, a press and its release a few apart): five F8
-// taps sent at once jump five seconds, and five F5 taps a moment apart give five reloads.
+// taps sent at once jump five seconds, a Shift+F8 tap ten, and five F5 taps a moment apart give
+// five reloads.
 TEST(LiveKeys, QuickTapsAreNeverLost)
 {
     ScriptDir dir;
@@ -127,8 +129,9 @@ TEST(LiveKeys, QuickTapsAreNeverLost)
             PlayMusic("res/track.wav")
             print("init")
         end
+        local host = require "demohost"
         function update(time)
-            print("update " .. time)
+            print("update " .. time .. " " .. (host.music() or -1))
             local start = os.clock()
             while os.clock() - start < 0.08 do end
         end
@@ -142,6 +145,22 @@ TEST(LiveKeys, QuickTapsAreNeverLost)
     double after = Read(live.Output(), 0).updates.back();
     EXPECT_GE(after - before, 5.0) << live.Output();
     EXPECT_LT(after - before, 7.0) << live.Output();
+    // Shift pressed and let go within the tap, long before the frame reads the keys: ten seconds.
+    Press("shift+F8");
+    usleep(600000);
+    double shifted = Read(live.Output(), 0).updates.back();
+    EXPECT_GE(shifted - after, 10.0) << live.Output();
+    EXPECT_LT(shifted - after, 12.0) << live.Output();
+    // Past the 20-second track's end, and back: the music wraps as it does when it plays on, and
+    // time and music move together.
+    for (const char* jump : {"shift+F8", "shift+F7"}) {
+        Press(jump);
+        usleep(600000);
+        std::string last = live.Output().substr(live.Output().rfind("update "));
+        double time = 0, music = 0;
+        std::istringstream(last.substr(7)) >> time >> music;
+        EXPECT_NEAR(music, std::fmod(time, 20.0), 0.3) << jump << ": " << last;
+    }
 
     size_t starts = Count(live.Output(), "init\n");
     Press("F5 sleep 0.2 key F5 sleep 0.2 key F5 sleep 0.2 key F5 sleep 0.2 key F5");

@@ -251,6 +251,12 @@ TEST(Pack, ZipAndFolderHoldWhatTheArchiveHolds)
     EXPECT_TRUE(files.count("res/font/title-40.fnt"));
     EXPECT_EQ(Listing(fs::path(from_zip.Path()) / name), files);
     EXPECT_EQ(Listing(fs::path(out.Path()) / "folder" / name), files);
+    // The program goes without the debug information that the build keeps.
+    auto debug_sections = [](const std::string& program) {
+        return CommandOutput("readelf -S '" + program + "' | grep -c '\\.debug_info'");
+    };
+    EXPECT_EQ(debug_sections(DEMOHOST_PATH), "1\n");
+    EXPECT_EQ(debug_sections(out.Path() + "/folder/" + name + "/demohost"), "0\n");
     // Only the three outputs are left beside each other.
     EXPECT_EQ(Listing(out.Path()).size(), 2 + files.size());
 }
@@ -313,6 +319,14 @@ TEST(Pack, BadInputIsNamedAndLeavesNothing)
                   "res/inside lies inside res/; choose another output");
     EXPECT_EQ(ReadWholeFile(demo.Path() + "/res/main.lua"), "print('kept')\n");
     EXPECT_FALSE(fs::exists(demo.Path() + "/res/inside"));
+
+    // Run inside res/, where there is no res/main.lua: that is the reason given.
+    RunResult inside = RunProgramIn(
+        "/bin/sh", demo, {"-c", std::string("cd res && exec ") + PACK_PATH + " '" + archive + "'"});
+    EXPECT_EQ(inside.err, "demohost-pack: no res/main.lua in " +
+                              fs::canonical(demo.Path() + "/res").string() +
+                              ": run demohost-pack in the demo's folder\n");
+    EXPECT_FALSE(fs::exists(archive));
 
     RunResult usage = Pack(demo, {});
     EXPECT_EQ(usage.exit_code, 2);

@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -29,12 +28,11 @@ static double Now()
     return now;
 }
 
-// The keys as the last processing of events left them: presses per key, and the keys held.
-static std::map<int, int> presses;
-static std::set<int> keys_held;
+// The keys as the last processing of events left them: presses per key, and those with Shift.
+static std::map<int, int> presses, shifted;
 static const TransportInput kKeys = {
     [](int key) { return presses.count(key) ? presses[key] : 0; },
-    [](int key) { return keys_held.count(key) > 0; },
+    [](int key) { return shifted.count(key) ? shifted[key] : 0; },
 };
 
 static double NextTime(LiveClock& clock, double* dt = nullptr)
@@ -78,7 +76,7 @@ TEST(TransportKeys, EveryPressActsOnceAndMovesTheClock)
 {
     now = 0;
     presses.clear();
-    keys_held.clear();
+    shifted.clear();
     LiveClock clock(5, Now);
     clock.Start();
     NextTime(clock);
@@ -95,16 +93,16 @@ TEST(TransportKeys, EveryPressActsOnceAndMovesTheClock)
     presses = {{GLFW_KEY_F8, 3}};
     EXPECT_TRUE(transport.Step());
     EXPECT_EQ(clock.Time(), 9);
-    // With Shift, F7 goes ten back, not before 0.
+    // With Shift, F7 goes ten back, not before 0; a press with Shift and one without, 11.
     presses = {{GLFW_KEY_F7, 1}};
-    keys_held = {GLFW_KEY_RIGHT_SHIFT};
+    shifted = {{GLFW_KEY_F7, 1}};
     EXPECT_TRUE(transport.Step());
     EXPECT_EQ(clock.Time(), 0);
-    presses = {{GLFW_KEY_F8, 1}};
-    keys_held = {GLFW_KEY_LEFT_SHIFT};
+    presses = {{GLFW_KEY_F8, 2}};
+    shifted = {{GLFW_KEY_F8, 1}};
     EXPECT_TRUE(transport.Step());
-    EXPECT_EQ(clock.Time(), 10);
-    keys_held.clear();
+    EXPECT_EQ(clock.Time(), 11);
+    shifted.clear();
     // F9 goes back to the start point.
     presses = {{GLFW_KEY_F9, 1}};
     EXPECT_TRUE(transport.Step());
@@ -161,7 +159,7 @@ protected:
         fs::create_directories(folder);
         now = 1;
         presses.clear();
-        keys_held.clear();
+        shifted.clear();
         // No editor listens on a port that was just free.
         options.editor_host = "127.0.0.1";
         options.editor_port = "1";

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -353,4 +354,20 @@ end
     EXPECT_GE(own, 8) << "the program, its launcher and their DLLs";
     std::remove(zip.c_str());
     std::remove(trace.c_str());
+
+    // The launcher killed: the demo goes with it.
+    unsetenv("WINEDEBUG");
+    std::remove((top + "/quit").c_str());
+    BackgroundRun again(kWine, elsewhere, {top + "/party.exe"});
+    ASSERT_TRUE(again.WaitFor("drawn", 60)) << again.Output();
+    ASSERT_EQ(CommandOutput("pgrep -fc 'demohost[.]exe'"), "1\n");
+    kill(again.Pid(), SIGKILL);
+    std::string left;
+    for (int i = 0; i < 100; i++) {
+        left = CommandOutput("pgrep -fc 'demohost[.]exe'");
+        if (left == "0\n")
+            break;
+        usleep(100000);
+    }
+    EXPECT_EQ(left, "0\n") << "demohost.exe outlived its launcher";
 }

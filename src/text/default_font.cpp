@@ -2,7 +2,7 @@
 // run from its build folder, else the copy installed with the program, found from the program's
 // own location so that a moved prefix still finds it.
 
-#include "app/default_font.h"
+#include "text/default_font.h"
 
 #include <filesystem>
 
