@@ -19,6 +19,9 @@ static struct {
     bool open = false;    // a device, or the offline mixer, takes streams
     // The device's clock: frames it has played since it opened.
     std::atomic<int64_t> frames_heard{0};
+    // When its frame 0 was played, in seconds of the steady clock, as the requests of the last
+    // kDatingRequests blocks tell (audio thread, or under the device lock).
+    double started_at = 0;
     int64_t frames_mixed = 0;  // audio thread, or under the device lock
     std::vector<std::unique_ptr<AudioStream>> streams;  // every stream made, never freed
     std::vector<AudioStream*> playing;                  // mixed on the audio thread
@@ -57,16 +60,16 @@ static void RaiseDueEvents()
         in_flight.marks[i].events_held -= raised;
 }
 
-// A block of `frames` was heard, found at `now`: each stream that it held has been heard up to
-// where it stood after it.
-static void StreamsHeard(int64_t frames_mixed, int64_t frames, double now)
+// A block of `frames` was heard: each stream that it held has been heard up to where it stood
+// after it.
+static void StreamsHeard(int64_t frames_mixed, int64_t frames)
 {
     for (AudioStream* s : audio_device.playing) {
         int passed = 0;
         while (passed < s->mark_count && s->marks[passed].frames_mixed <= frames_mixed)
             s->heard_position = s->marks[passed++].position;
         if (passed > 0) {
-            s->heard_at = now;
+            s->heard_frame = frames_mixed;
             s->heard_span = static_cast<double>(frames) / kAudioRate;
         }
         std::copy(s->marks + passed, s->marks + s->mark_count, s->marks);
@@ -74,21 +77,48 @@ static void StreamsHeard(int64_t frames_mixed, int64_t frames, double now)
     }
 }
 
+// A thread wakes to a request for a block late, never early, so the least late request, frame for
+// frame, dates the device's frames best. Only the last half second's requests count: a request
+// that came early (blocks asked for in a burst) or a device that fell behind (a stall) is
+// forgotten within it.
+const int kDatingRequests = 50;
+static struct {
+    double starts[kDatingRequests];  // when frame 0 was played, as each request tells
+    int count = 0, next = 0;
+} dating;
+
+static void DateHeardFrames()
+{
+    double now = static_cast<double>(MonotonicNanoseconds()) * 1e-9;
+    dating.starts[dating.next] =
+        now - static_cast<double>(audio_device.frames_heard.load()) / kAudioRate;
+    dating.next = (dating.next + 1) % kDatingRequests;
+    dating.count = std::min(dating.count + 1, kDatingRequests);
+    audio_device.started_at = *std::min_element(dating.starts, dating.starts + dating.count);
+}
+
+double HeardFrameTime(int64_t frame)
+{
+    return audio_device.started_at + static_cast<double>(frame) / kAudioRate;
+}
+
 // The device asks for a block once it has taken the one before into its own buffer, and a block
 // is heard once the device has played what it held before it: blocks older than its buffer are
 // heard now. Their events fall due and their samples become the spectrum's.
 static void BlocksHeard()
 {
-    double now = MixerIsOffline() ? 0 : static_cast<double>(MonotonicNanoseconds()) * 1e-9;
+    bool any = in_flight.count > in_flight.buffered_blocks;
     while (in_flight.count > in_flight.buffered_blocks) {
         const BlockMark& heard = in_flight.marks[0];
         int64_t frames = heard.frames_mixed - audio_device.frames_heard.load();
         audio_device.frames_heard.store(heard.frames_mixed, std::memory_order_relaxed);
-        StreamsHeard(heard.frames_mixed, frames, now);
+        StreamsHeard(heard.frames_mixed, frames);
         held.due = heard.events_held;
         std::copy(in_flight.marks + 1, in_flight.marks + in_flight.count, in_flight.marks);
         in_flight.count--;
     }
+    if (any && !MixerIsOffline())
+        DateHeardFrames();
 }
 
 void LockMixer()
@@ -148,6 +178,7 @@ static void StartClock(int buffered_blocks)
     in_flight.buffered_blocks = buffered_blocks;
     audio_device.frames_mixed = 0;
     audio_device.frames_heard = 0;
+    dating.count = dating.next = 0;
     held.events.reserve(1024);
 }
 

@@ -60,11 +60,10 @@ struct AudioStream {
     StreamMark marks[kMaxBlocksInFlight] = {};
     int mark_count = 0;
     double heard_position = 0;
-    // When the last heard block was found heard (seconds of the steady clock) and its length in
-    // seconds, for carrying the position on between blocks; a span of 0 holds the position until
-    // the next block is heard (after a start, seek, pause or resume, whose sound is not yet
-    // playing).
-    double heard_at = 0;
+    // The device's frame that ended the last heard block and that block's seconds, for carrying
+    // the position on between blocks; a span of 0 holds the position until the next block is
+    // heard (after a start, seek, pause or resume, whose sound is not yet playing).
+    int64_t heard_frame = 0;
     double heard_span = 0;
     SmoothPosition smooth;  // the position the frame loop reads, by the reading thread
 

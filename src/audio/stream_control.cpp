@@ -59,9 +59,9 @@ void SetStreamVolume(AudioStream* stream, float volume)
 }
 
 // Between two blocks the sound goes on: the position heard is carried on by the steady clock from
-// when the last block heard was found heard, never further than that block's length, and the
-// frame loop reads it smoothed (see smooth_position.h), at most one block further on. Offline, a
-// block is heard the moment it is mixed.
+// when the last block heard ended, never further than that block's length, and the frame loop
+// reads it smoothed (see smooth_position.h), at most one block further on. Offline, a block is
+// heard the moment it is mixed.
 double StreamPosition(AudioStream* stream)
 {
     if (!stream)
@@ -73,7 +73,7 @@ double StreamPosition(AudioStream* stream)
     double heard = stream->heard_position / rate;
     bool carried = !stream->paused && stream->heard_span > 0 && !MixerIsOffline();
     if (carried) {
-        heard += std::clamp(now - stream->heard_at, 0.0, stream->heard_span);
+        heard += std::clamp(now - HeardFrameTime(stream->heard_frame), 0.0, stream->heard_span);
         heard = FollowHeard(stream->smooth, heard, stream->heard_span, length, now);
     }
     stream->smooth.following = carried;
