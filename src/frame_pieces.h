@@ -1,6 +1,7 @@
-// The pieces in which demohost, demohost-capture and demohost-live differ, given to the one frame
-// loop that they run: the clock, the audio output, what becomes of a frame once it is drawn, and
-// what may replace the script's state between frames. Each program makes its own; none sets
+// The pieces in which demohost, demohost-capture and demohost-live (and demohost in the browser)
+// differ, given to the one frame loop that they run: the clock, the audio output, what becomes of
+// a frame once it is drawn, what may replace the script's state between frames, and who calls
+// the frames. Each program makes its own; none sets
 // state for the loop by other means.
 #pragma once
 
@@ -75,9 +76,29 @@ public:
     void Reloaded(bool, const std::string&) override {}
 };
 
+class FrameDriver {
+public:
+    virtual ~FrameDriver() = default;
+    // Calls `frame(loop)` until it returns false, then `end(loop)` once. It may return before
+    // then, when something else calls the frames (the browser, once per animation frame).
+    virtual void Drive(bool (*frame)(void* loop), void (*end)(void* loop), void* loop) = 0;
+};
+
+// The desktop programs call one frame after another.
+class LoopFrames : public FrameDriver {
+public:
+    void Drive(bool (*frame)(void*), void (*end)(void*), void* loop) override
+    {
+        while (frame(loop)) {
+        }
+        end(loop);
+    }
+};
+
 struct FramePieces {
     FrameClock& clock;
     AudioOutput& audio;
     FrameOutput& output;
     ScriptReload& reload;
+    FrameDriver& driver;
 };

@@ -94,7 +94,9 @@ int main(int argc, char** argv)
     atexit(FinishOnExit);
     CatchInterrupt();
     NoReload no_reload;
-    int status = RunProgram(options.script_args, {clock, audio, capture, no_reload});
+    LoopFrames one_after_another;
+    int status =
+        RunProgram(options.script_args, {clock, audio, capture, no_reload, one_after_another});
     unfinished = nullptr;
     return status;
 }

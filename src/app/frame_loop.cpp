@@ -8,6 +8,7 @@
 #include "app/script_host.h"
 #include "app/window.h"
 #include "audio/music.h"
+#include "platform/gl.h"
 #include "platform/platform.h"
 #include "problems.h"
 #include "profile/overlay.h"
@@ -18,9 +19,8 @@
 #include "text/font.h"
 #include "tracks/tracks.h"
 
-#include <GL/glew.h>
-
 #include <cstdio>
+#include <memory>
 
 // Reads the music's position once for the frame: the rows of its tracks follow the music heard
 // while it plays, when the clock says so, and the frame time otherwise.
@@ -68,8 +68,22 @@ static void DrawFrame(ScriptHost& host, const BitmapFont* default_font, const Fr
 // allow.
 static const size_t kStackBytes = 120u << 20;
 
-int RunProgram(const std::vector<std::string>& args, const FramePieces& pieces)
+// A program from start-up to teardown: what lives across its frames.
+struct ProgramRun {
+    std::vector<std::string> args;
+    FramePieces pieces;
+    ScriptHost host;
+    FontReader font_reader;
+    std::unique_ptr<BitmapFont> default_font;
+    FrameTime frame{};
+    bool complete = false;
+    bool ended = false;
+    int status = 1;
+};
+
+static void StartProgram(ProgramRun& run)
 {
+    const FramePieces& pieces = run.pieces;
     PrepareOutput();
     SetErrorEcho(pieces.reload.CountsRepeatedErrors() ? ErrorEcho::kOnceThenCount
                                                       : ErrorEcho::kEveryTime);
@@ -83,48 +97,71 @@ int RunProgram(const std::vector<std::string>& args, const FramePieces& pieces)
     SetWindowOffscreen(!pieces.output.ShowsWindow());
     StartMusicAt(pieces.clock.StartTime());
     SetTrackTime(pieces.clock.StartTime());
-    ScriptHost host;
-    host.Open();
+    run.host.Open();
     pieces.audio.Open();
-    host.Start(args);
+    run.host.Start(run.args);
 
     // Read after initialize, so that its page textures belong to the window's context.
-    FontReader font_reader;
     DefaultFontPaths font_paths = FindDefaultFont(RunningProgramPath());
-    std::unique_ptr<BitmapFont> default_font =
-        font_reader.ReadFont(font_paths.font.c_str(), font_paths.directory.c_str());
-    if (!default_font)
+    run.default_font =
+        run.font_reader.ReadFont(font_paths.font.c_str(), font_paths.directory.c_str());
+    if (!run.default_font)
         PrintProblem("Font loading error: %s\n", font_paths.font.c_str());
 
-    bool complete = pieces.output.Begin(default_font.get());
+    run.complete = pieces.output.Begin(run.default_font.get());
     // A window's own framebuffer (0) is where drawing goes already, unless full screen chosen in
     // initialize has put its picture in its place, which stays.
     if (pieces.output.Framebuffer() != 0)
         SetWindowFramebuffer(pieces.output.Framebuffer());
     pieces.clock.Start();
-    FrameTime frame;
-    while (complete && WindowIsOpen() && !QuitRequested()) {
-        ReloadIfAsked(host, args, pieces.reload);
-        if (!pieces.clock.Next(frame))
-            break;
-        HoldFramePosition(pieces.clock, frame.time);
-        DrawFrame(host, default_font.get(), frame);
-        TickProblems();
-        if (!pieces.output.FrameDrawn())
-            break;
-        {
-            PROFILE_SCOPE("SwapBuffers");
-            SwapBuffers();
-        }
-        pieces.audio.FramePlayed();
-    }
-    complete = complete && pieces.output.Finish();
+}
 
+// One frame: false once no more are to run.
+static bool RunFrame(void* loop)
+{
+    ProgramRun& run = *static_cast<ProgramRun*>(loop);
+    const FramePieces& pieces = run.pieces;
+    if (!run.complete || !WindowIsOpen() || QuitRequested())
+        return false;
+    ReloadIfAsked(run.host, run.args, pieces.reload);
+    if (!pieces.clock.Next(run.frame))
+        return false;
+    HoldFramePosition(pieces.clock, run.frame.time);
+    DrawFrame(run.host, run.default_font.get(), run.frame);
+    TickProblems();
+    if (!pieces.output.FrameDrawn())
+        return false;
+    {
+        PROFILE_SCOPE("SwapBuffers");
+        SwapBuffers();
+    }
+    pieces.audio.FramePlayed();
+    return true;
+}
+
+static void EndProgram(void* loop)
+{
+    ProgramRun& run = *static_cast<ProgramRun*>(loop);
+    run.complete = run.complete && run.pieces.output.Finish();
     // The audio thread stops before anything it could reach goes away.
-    pieces.audio.Close();
-    default_font.reset();
+    run.pieces.audio.Close();
+    run.default_font.reset();
     EndWindowLibrary();
-    host.Close();
+    run.host.Close();
     fflush(stdout);
-    return complete ? 0 : 1;
+    run.status = run.complete ? 0 : 1;
+    run.ended = true;
+}
+
+int RunProgram(const std::vector<std::string>& args, const FramePieces& pieces)
+{
+    // Kept when the driver returns before the last frame: the browser calls the frames later.
+    static std::unique_ptr<ProgramRun> run;
+    run.reset(new ProgramRun{args, pieces, {}, {}, {}, {}, false, false, 1});
+    StartProgram(*run);
+    pieces.driver.Drive(RunFrame, EndProgram, run.get());
+    int status = run->status;
+    if (run->ended)
+        run.reset();
+    return status;
 }

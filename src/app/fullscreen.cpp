@@ -4,11 +4,11 @@
 
 #include "app/fullscreen_internal.h"
 #include "app/window.h"
+#include "platform/gl.h"
 #include "render/gl_context.h"
 #include "render/pipes.h"
 #include "render/render_target.h"
 
-#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include <algorithm>

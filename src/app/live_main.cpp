@@ -35,5 +35,6 @@ int main(int argc, char** argv)
     DeviceAudio audio;
     LiveReload reload(options, clock, {KeyPresses, KeyPressesWithShift}, glfwGetTime);
     LiveOutput output(reload);
-    return RunProgram(options.script_args, {clock, audio, output, reload});
+    LoopFrames frames;
+    return RunProgram(options.script_args, {clock, audio, output, reload, frames});
 }

@@ -21,5 +21,6 @@ int main(int argc, char** argv)
     DeviceAudio audio;
     ScreenOutput screen;
     NoReload no_reload;
-    return RunProgram({argv + 1, argv + argc}, {clock, audio, screen, no_reload});
+    LoopFrames frames;
+    return RunProgram({argv + 1, argv + argc}, {clock, audio, screen, no_reload, frames});
 }

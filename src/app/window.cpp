@@ -2,9 +2,9 @@
 
 #include "app/window.h"
 
+#include "platform/gl.h"
 #include "render/gl_context.h"
 
-#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include <cstdio>

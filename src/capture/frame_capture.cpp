@@ -3,9 +3,9 @@
 #include "capture/frame_capture.h"
 
 #include "audio/audio_device.h"
+#include "platform/gl.h"
 #include "render/render_target.h"
 
-#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <unistd.h>
 

@@ -2,11 +2,10 @@
 
 #include "live/error_panel.h"
 
+#include "platform/gl.h"
 #include "problems.h"
 #include "render/pipes.h"
 #include "render/quad_pipe.h"
-
-#include <GL/glew.h>
 
 #include <algorithm>
 

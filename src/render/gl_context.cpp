@@ -2,7 +2,7 @@
 
 #include "render/gl_context.h"
 
-#include <GL/glew.h>
+#include "platform/gl.h"
 
 static GlContext gl_context;
 

@@ -2,7 +2,7 @@
 
 #include "render/hand_over.h"
 
-#include <GL/glew.h>
+#include "platform/gl.h"
 
 // One full box or line batch. Much smaller pieces cost more than they gain: handed over every
 // 2,000 vertices, 1,000 texts a frame drew a tenth slower.

@@ -3,12 +3,11 @@
 #include "render/line_pipe.h"
 
 #include "render/line_pipe_internal.h"
+#include "platform/gl.h"
 #include "truncate.h"
 #include "profile/profiler.h"
 #include "render/hand_over.h"
 #include "render/pipes.h"
-
-#include <GL/glew.h>
 
 #include <array>
 #include <cstdint>

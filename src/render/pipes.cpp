@@ -2,7 +2,7 @@
 
 #include "render/pipes.h"
 
-#include <GL/glew.h>
+#include "platform/gl.h"
 
 static struct {
     void (*holder)() = nullptr;  // the flush of the pipe that holds pending geometry, or null

@@ -4,13 +4,12 @@
 #include "render/quad_pipe.h"
 
 #include "render/quad_pipe_internal.h"
+#include "platform/gl.h"
 #include "profile/profiler.h"
 #include "render/gl_context.h"
 #include "render/hand_over.h"
 #include "render/pipes.h"
 #include "render/stream_buffer.h"
-
-#include <GL/glew.h>
 
 #include <array>
 #include <cmath>

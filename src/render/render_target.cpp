@@ -3,12 +3,11 @@
 #include "render/render_target.h"
 
 #include "render/render_target_internal.h"
+#include "platform/gl.h"
 #include "profile/profiler.h"
 #include "render/gl_context.h"
 #include "render/pipes.h"
 #include "state_aside.h"
-
-#include <GL/glew.h>
 
 // The targets of the running state, and those of a state set aside by a reload.
 static struct {

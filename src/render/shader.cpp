@@ -3,13 +3,12 @@
 #include "render/shader.h"
 
 #include "render/shader_internal.h"
+#include "platform/gl.h"
 #include "platform/platform.h"
 #include "problems.h"
 #include "render/gl_context.h"
 #include "render/pipes.h"
 #include "state_aside.h"
-
-#include <GL/glew.h>
 
 #include <cstdio>
 #include <cstring>

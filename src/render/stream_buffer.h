@@ -3,7 +3,7 @@
 // client arrays nor allocates at each draw.
 #pragma once
 
-#include <GL/glew.h>
+#include "platform/gl.h"
 
 struct StreamBuffer {
     GLsizeiptr size;                // bytes

@@ -4,12 +4,12 @@
 #include "render/texture.h"
 
 #include "render/texture_internal.h"
+#include "platform/gl.h"
 #include "platform/platform.h"
 #include "problems.h"
 #include "render/gl_context.h"
 #include "state_aside.h"
 
-#include <GL/glew.h>
 #include <stb_image.h>
 
 #include <cstdio>

@@ -3,6 +3,7 @@
 #include "text/text.h"
 
 #include "text/text_internal.h"
+#include "platform/gl.h"
 #include "platform/platform.h"
 #include "problems.h"
 #include "profile/profiler.h"
@@ -12,8 +13,6 @@
 #include "render/stream_buffer.h"
 #include "state_aside.h"
 #include "text/default_font.h"
-
-#include <GL/glew.h>
 
 #include <algorithm>
 #include <cstdio>

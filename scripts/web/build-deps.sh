@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Builds demohost's dependencies for the browser (WebAssembly, Emscripten) from the source tarballs
+# in ../shared/deps/ into the sysroot folder $1 (include/, lib/ with static libraries, licenses/).
+# Each is built again only when its tarball or its recipe below changed: a stamp in $1/stamps/
+# keeps their checksum. Window, GL and OpenAL come with Emscripten itself.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+deps=${DEMOHOST_DEPS:-$root/../shared/deps}
+sysroot=$(mkdir -p "$1" && cd "$1" && pwd)
+work="$sysroot/src"
+jobs=$(nproc)
+export NODE_PATH=/usr/share/nodejs
+mkdir -p "$sysroot/stamps" "$work" "$sysroot/lib/pkgconfig" "$sysroot/include" "$sysroot/licenses"
+
+# The licence texts of tarball $2, for a packed demo: its own files at the top of its tree.
+licence() {
+  local name=$1 tarball="$deps/$2"
+  tar -tf "$tarball" | awk -F/ 'NF == 2 && $2 ~ /^(COPYING|LICENSE|LICENCE|COPYRIGHT)/' |
+    xargs tar -xOf "$tarball" >"$sysroot/licenses/$name.txt"
+}
+
+# Runs `build_NAME` in a fresh copy of tarball $2's tree when the tarball or the recipe differs
+# from the stamp; the licence texts are taken every time.
+step() {
+  local name=$1 tarball="$deps/$2" sum
+  licence "$name" "$2"
+  sum=$( (sha256sum <"$tarball" "$root"/scripts/web/cmake/*; declare -f "build_$name" cmake_build) |
+    sha256sum | cut -d' ' -f1)
+  if [ "$(cat "$sysroot/stamps/$name" 2>/dev/null)" = "$sum" ]; then
+    return
+  fi
+  echo "web dependencies: building $name"
+  rm -rf "${work:?}/$name"
+  mkdir -p "$work/$name"
+  tar -xf "$tarball" -C "$work/$name" --strip-components=1
+  # In a background subshell, so that the recipe stops at its first failing command.
+  (set -e; cd "$work/$name"; "build_$name") >"$work/$name.log" 2>&1 &
+  wait $! ||
+    { echo "web dependencies: $name failed, see $work/$name.log"; tail -20 "$work/$name.log"; exit 1; }
+  echo "$sum" >"$sysroot/stamps/$name"
+}
+
+# A CMake build; type sizes are found by compiling alone (scripts/web/cmake/CheckTypeSize.cmake).
+cmake_build() {
+  emcmake cmake -S "${1:-.}" -B out -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$sysroot" \
+    -DCMAKE_PREFIX_PATH="$sysroot" -DCMAKE_FIND_ROOT_PATH="$sysroot" -DBUILD_SHARED_LIBS=OFF \
+    -DCMAKE_MODULE_PATH="$root/scripts/web/cmake" "${@:2}"
+  cmake --build out -j "$jobs"
+  cmake --install out
+}
+
+# Lua's core and libraries as one static library (no interpreter: the page has no terminal).
+build_lua() {
+  (cd src && emcc -O2 -DLUA_USE_POSIX -c lapi.c lcode.c ldebug.c ldo.c ldump.c lfunc.c lgc.c \
+    llex.c lmem.c lobject.c lopcodes.c lparser.c lstate.c lstring.c ltable.c ltm.c lundump.c \
+    lvm.c lzio.c lauxlib.c lbaselib.c ldblib.c liolib.c lmathlib.c loslib.c ltablib.c lstrlib.c \
+    loadlib.c linit.c && emar rcs liblua.a ./*.o)
+  cp src/liblua.a "$sysroot/lib/"
+  mkdir -p "$sysroot/include/lua5.1"
+  cp src/lua.h src/luaconf.h src/lualib.h src/lauxlib.h etc/lua.hpp "$sysroot/include/lua5.1/"
+}
+
+build_ogg() { cmake_build . -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF; }
+build_vorbis() { cmake_build . -DBUILD_TESTING=OFF; }
+build_opus() {
+  cmake_build . -DOPUS_BUILD_TESTING=OFF -DOPUS_BUILD_PROGRAMS=OFF -DOPUS_STACK_PROTECTOR=OFF \
+    -DOPUS_FORTIFY_SOURCE=OFF
+}
+build_flac() {
+  cmake_build . -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF -DWITH_OGG=ON \
+    -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF \
+    -DINSTALL_MANPAGES=OFF
+}
+build_mpg123() { cmake_build ports/cmake -DBUILD_LIBOUT123=OFF -DBUILD_PROGRAMS=OFF; }
+build_lame() {
+  emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$sysroot" --disable-shared \
+    --disable-frontend --disable-decoder
+  emmake make -j "$jobs"
+  emmake make install
+}
+build_sndfile() {
+  cmake_build . -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=ON -DBUILD_PROGRAMS=OFF \
+    -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF
+}
+
+build_pocketfft() {
+  mkdir -p "$sysroot/include/pocketfft"
+  cp pocketfft.c pocketfft.h "$sysroot/include/pocketfft/"
+}
+
+# The headers, and a library of their implementations as Debian's package has.
+build_stb() {
+  cp stb_image.h stb_image_write.h "$sysroot/include/"
+  printf '#define STB_IMAGE_IMPLEMENTATION\n#include "stb_image.h"\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include "stb_image_write.h"\n' >stb.c
+  emcc -O2 -c stb.c -o stb.o
+  emar rcs "$sysroot/lib/libstb.a" stb.o
+}
+
+step lua lua5.1_5.1.5.orig.tar.gz
+step ogg libogg-1.3.6.tar.gz
+step vorbis libvorbis-1.3.7.tar.gz
+step opus opus-1.4.tar.gz
+step flac flac-1.4.3.tar.gz
+step mpg123 mpg123-1.33.4.tar.gz
+step lame lame_3.100.orig.tar.gz
+step sndfile libsndfile-1.2.2.tar.gz
+step pocketfft pocketfft-c.tar.gz
+step stb stb-31c1ad3-image.tar.gz
