@@ -73,7 +73,7 @@ build_flac() {
 }
 build_mpg123() { cmake_build ports/cmake -DBUILD_LIBOUT123=OFF -DBUILD_PROGRAMS=OFF; }
 build_lame() {
-  emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$sysroot" --disable-shared \
+  emconfigure ./configure --host=i686-pc-linux-gnu --prefix="$sysroot" --disable-shared \
     --disable-frontend --disable-decoder
   emmake make -j "$jobs"
   emmake make install

@@ -1,5 +1,5 @@
 // The audio output of demohost and demohost-live: the device plays on its own thread and keeps
-// its own time.
+// its own time (in the browser it is given its blocks after each frame).
 #pragma once
 
 #include "audio/audio_device.h"
@@ -8,6 +8,6 @@
 class DeviceAudio : public AudioOutput {
 public:
     void Open() override { OpenAudioDevice(); }
-    void FramePlayed() override {}
+    void FramePlayed() override { PumpAudioDevice(); }
     void Close() override { CloseAudioDevice(); }
 };

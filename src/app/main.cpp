@@ -3,17 +3,8 @@
 
 #include "app/device_audio.h"
 #include "app/frame_loop.h"
+#include "app/screen_output.h"
 #include "wall_clock.h"
-
-// The swap shows the frame; nothing else becomes of it.
-class ScreenOutput : public FrameOutput {
-public:
-    bool ShowsWindow() const override { return true; }
-    unsigned Framebuffer() const override { return 0; }
-    bool Begin(const BitmapFont*) override { return true; }
-    bool FrameDrawn() override { return true; }
-    bool Finish() override { return true; }
-};
 
 int main(int argc, char** argv)
 {

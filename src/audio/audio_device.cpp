@@ -1,13 +1,13 @@
-// The audio layer's device: SDL2 output (or the offline mixer), the one clock of heard blocks,
-// the mix of every playing stream, and the events held until their block is heard.
+// The audio layer's device: the output (audio_output.h: SDL's, or the browser's), or the offline
+// mixer; the one clock of heard blocks, the mix of every playing stream, and the events held
+// until their block is heard.
 
 #include "audio/audio_device.h"
 
+#include "audio/audio_output.h"
 #include "audio/mixer.h"
 #include "audio/stream.h"
 #include "platform/platform.h"
-
-#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +15,6 @@
 #include <cstring>
 
 static struct {
-    uint32_t id = 0;      // SDL device, 0 when none is open
     bool open = false;    // a device, or the offline mixer, takes streams
     // The device's clock: frames it has played since it opened.
     std::atomic<int64_t> frames_heard{0};
@@ -123,14 +122,12 @@ static void BlocksHeard()
 
 void LockMixer()
 {
-    if (audio_device.id != 0)
-        SDL_LockAudioDevice(audio_device.id);
+    LockOutput();
 }
 
 void UnlockMixer()
 {
-    if (audio_device.id != 0)
-        SDL_UnlockAudioDevice(audio_device.id);
+    UnlockOutput();
 }
 
 static void BlockMixed(int frames)
@@ -162,14 +159,11 @@ static void MixBlock(float* out, int frames)
             MarkStream(*stream);
 }
 
-// SDL's audio thread: the blocks heard by now give their events and samples, then every playing
-// stream is mixed into the next block.
-static void MixCallback(void*, Uint8* bytes, int length)
+void MixDeviceBlock(float* out, int frames)
 {
     BlocksHeard();
     RaiseDueEvents();
-    MixBlock(reinterpret_cast<float*>(bytes),
-             length / static_cast<int>(kAudioChannels * sizeof(float)));
+    MixBlock(out, frames);
 }
 
 static void StartClock(int buffered_blocks)
@@ -182,45 +176,18 @@ static void StartClock(int buffered_blocks)
     held.events.reserve(1024);
 }
 
-// SDL's dummy and disk drivers play nothing: a block is gone when the next is asked for. They
-// round a block up to a power of two and wait whole milliseconds for it: 1024 frames (23.2 ms)
-// in 23 ms is the nearest they come to real time at a short block. Sound servers and cards hold
-// one block while the next is mixed (PulseAudio's null sink: a block is heard 10 ms, one block,
-// after it was handed over, measured by recording the sink's output).
-static bool PlaysNothing(const char* driver)
-{
-    return driver && (strcmp(driver, "dummy") == 0 || strcmp(driver, "disk") == 0);
-}
-
 bool OpenAudioDevice()
 {
-    // SDL would otherwise turn SIGINT and SIGTERM into events that nothing reads, and the program
-    // could not be interrupted or killed politely.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        printf("Audio error: %d", 1);
+    int buffered_blocks = 0;
+    if (!OpenOutput(buffered_blocks))
         return false;
-    }
-    SDL_AudioSpec want{}, have{};
-    want.freq = kAudioRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = kAudioChannels;
-    bool plays_nothing = PlaysNothing(SDL_GetCurrentAudioDriver());
-    want.samples = plays_nothing ? 1024 : kAudioBlockFrames;
-    want.callback = MixCallback;
-    StartClock(plays_nothing ? 0 : 1);
-    audio_device.id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (audio_device.id == 0) {
-        printf("Audio error: %d", 2);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
+    StartClock(buffered_blocks);
     audio_device.open = true;
     // A script may end the process with os.exit: the audio thread must stop before the event
     // queue that it writes to is destroyed.
     if (!audio_device.exit_handler)
         audio_device.exit_handler = atexit(CloseAudioDevice) == 0;
-    SDL_PauseAudioDevice(audio_device.id, 0);
+    StartOutput();
     return true;
 }
 
@@ -228,15 +195,17 @@ void CloseAudioDevice()
 {
     if (!audio_device.open)
         return;
-    if (audio_device.id != 0) {
-        SDL_CloseAudioDevice(audio_device.id);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    audio_device.id = 0;
+    CloseOutput();
     audio_device.open = false;
     audio_device.playing.clear();
     held.events.clear();
     held.due = 0;
+}
+
+void PumpAudioDevice()
+{
+    if (audio_device.open)
+        PumpOutput();
 }
 
 void OpenOfflineAudio()
@@ -306,7 +275,7 @@ bool MixerTakesStreams()
 
 bool MixerIsOffline()
 {
-    return audio_device.id == 0;
+    return !OutputOpen();
 }
 
 int64_t FramesInDevice()

@@ -1,10 +1,10 @@
-// The audio layer: one output device on SDL2 that decodes (libsndfile), resamples, loops and
-// mixes every started stream on SDL's audio thread, raises end and position events there, and
-// keeps each stream's latest samples for its spectrum (FFTW). State: the device (in
-// audio_device.cpp), the events
-// held for blocks not yet heard, and the spectrum's transform. The device and its clock are in
-// audio_device.cpp, one stream's decoding and mixing in stream.cpp, its transport in
-// transport.cpp, the spectrum in spectrum.cpp.
+// The audio layer: one output device that decodes (libsndfile), resamples, loops and mixes every
+// started stream as the device asks for blocks (on SDL's audio thread; in the browser, OpenAL's
+// queue filled from the frame loop), raises end and position events there, and keeps each
+// stream's latest samples for its spectrum. State: the device and its clock in audio_device.cpp
+// (the output itself in audio_output_*.cpp), the events held for blocks not yet heard, and the
+// spectrum's transform. One stream's decoding and mixing are in stream.cpp, its transport in
+// stream_control.cpp, the spectrum in spectrum.cpp.
 // One clock, the device's: a block counts as heard once the device has played it, which its
 // requests for blocks tell. Events and the spectrum both follow that clock.
 #pragma once
@@ -32,6 +32,9 @@ const int kAudioBlockFrames = 441;
 bool OpenAudioDevice();
 // Stops the audio thread and closes the device (or the offline mixer); also run at exit.
 void CloseAudioDevice();
+// After each frame: a device without a thread of its own (the browser's) is given the blocks it
+// has room for.
+void PumpAudioDevice();
 // Takes streams without a device: nothing plays until MixOffline asks for samples.
 void OpenOfflineAudio();
 // Mixes the next `frames` stereo frames into `out` on the caller's thread. They count as heard at

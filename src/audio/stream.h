@@ -17,8 +17,9 @@
 // after them.
 const size_t kHistorySize = 8192;
 const size_t kChunkFrames = 4096;
-// Blocks mixed but not yet heard, at the most: the device holds one while the next is mixed.
-const int kMaxBlocksInFlight = 4;
+// Blocks mixed but not yet heard, at the most: a sound card holds one while the next is mixed,
+// the browser's queue six.
+const int kMaxBlocksInFlight = 8;
 
 struct AudioEvent {
     int64_t position;  // sample frame of the file; unused for end events

@@ -5,7 +5,28 @@
 
 #include <GL/glew.h>
 
+// What WebGL 1 and the emulation lack: blitting between framebuffers, more than one colour
+// attachment (and so choosing the draw buffer), sized texture formats, and separate arrays in one
+// buffer object (the emulation reads them as client memory: they must be interleaved).
 #ifdef __EMSCRIPTEN__
+const bool kGlBlits = false;
+const bool kGlSelectsDrawBuffer = false;
+const GLint kGlRgba8 = GL_RGBA;
+const bool kGlInterleavedArraysOnly = true;
+#else
+const bool kGlBlits = true;
+const bool kGlSelectsDrawBuffer = true;
+const GLint kGlRgba8 = GL_RGBA8;
+const bool kGlInterleavedArraysOnly = false;
+#endif
+
+#ifdef __EMSCRIPTEN__
+// Never called: kGlBlits is false.
+inline void glBlitFramebufferEXT(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint,
+                                 GLbitfield, GLenum)
+{
+}
+
 #define glGenFramebuffersEXT glGenFramebuffers
 #define glBindFramebufferEXT glBindFramebuffer
 #define glDeleteFramebuffersEXT glDeleteFramebuffers
@@ -50,6 +71,33 @@ inline void WebGlDeleteObject(GLuint object)
         glDeleteProgram(object);
 }
 
+// Texture 0 (none) with texturing on: desktop GL leaves the colour as it is, WebGL samples
+// black. A white texture of one texel stands for it.
+inline void WebGlBindTexture(GLenum target, GLuint texture)
+{
+    static GLuint white = 0;
+    if (texture == 0 && target == GL_TEXTURE_2D) {
+        if (white == 0) {
+            const unsigned char texel[4] = {255, 255, 255, 255};
+            glGenTextures(1, &white);
+            glBindTexture(target, white);
+            glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexImage2D(target, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+        }
+        texture = white;
+    }
+    glBindTexture(target, texture);
+}
+
+// Smooth shading is WebGL's only kind, and it has none of legacy GL's hints: both would only
+// warn.
+inline void WebGlShadeModel(GLenum) {}
+inline void WebGlHint(GLenum, GLenum) {}
+
+#define glBindTexture WebGlBindTexture
+#define glShadeModel WebGlShadeModel
+#define glHint WebGlHint
 #define glGetObjectParameterivARB WebGlObjectParameter
 #define glGetInfoLogARB WebGlInfoLog
 #define glDeleteObjectARB WebGlDeleteObject

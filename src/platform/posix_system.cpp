@@ -89,11 +89,14 @@ void RaiseStackLimit(size_t bytes)
     setrlimit(RLIMIT_STACK, &limit);
 }
 
+// The browser's allocator (Emscripten's) never hands memory back and takes no such settings.
 void KeepFreedMemory()
 {
+#ifndef __EMSCRIPTEN__
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_TOP_PAD, 64 << 20);
+#endif
 }
 
 uint64_t MonotonicNanoseconds()

@@ -15,7 +15,7 @@ void RecordGlContext()
     gl.shaders = glCreateShaderObjectARB && glCreateProgramObjectARB && glUseProgramObjectARB &&
                  glGetUniformLocationARB;
     gl.framebuffers = glGenFramebuffersEXT && glBindFramebufferEXT && glFramebufferTexture2DEXT;
-    gl.blit = gl.framebuffers && glBlitFramebufferEXT;
+    gl.blit = kGlBlits && gl.framebuffers && glBlitFramebufferEXT;
     gl.multitexture = glActiveTextureARB;
 }
 

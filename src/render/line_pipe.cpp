@@ -9,18 +9,10 @@
 #include "render/hand_over.h"
 #include "render/pipes.h"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 
 static LinePipe line_pipe = {{}, {}, 0, 1};
-
-static constexpr auto kIndices = [] {
-    std::array<uint32_t, LinePipe::kCapacity * 2> indices{};
-    for (uint32_t i = 0; i < indices.size(); i++)
-        indices[i] = i;
-    return indices;
-}();
 
 void FillLinePipe(double x1, double y1, double x2, double y2, double width, const float start[4],
                   const float end[4])
@@ -63,7 +55,9 @@ static void DrawLineArrays()
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, line_pipe.positions);
     glColorPointer(4, GL_FLOAT, 0, line_pipe.colours);
-    glDrawElements(GL_LINES, 2 * line_pipe.count, GL_UNSIGNED_INT, kIndices.data());
+    // Each line's ends are the next two vertices: the arrays in order, with no index array (the
+    // browser's GL takes none of 32 bits from client memory).
+    glDrawArrays(GL_LINES, 0, 2 * line_pipe.count);
     CountDrawnVertices(2 * line_pipe.count);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

@@ -68,6 +68,31 @@ static GLintptr StreamBatch(GLsizeiptr position_bytes, GLsizeiptr colour_bytes)
     return at;
 }
 
+// Where a buffer's arrays must be interleaved (the browser's GL emulation reads separate arrays
+// in a buffer as client memory): each corner's position, colour and texture coordinates side by
+// side, streamed as one array.
+static float interleaved[QuadPipe::kCapacity * 4 * 8];
+
+static void PointAtInterleavedBatch(GLsizeiptr boxes)
+{
+    for (GLsizeiptr v = 0; v < boxes * 4; v++) {
+        float* corner = interleaved + v * 8;
+        corner[0] = quad_pipe.positions[v * 2];
+        corner[1] = quad_pipe.positions[v * 2 + 1];
+        for (int c = 0; c < 4; c++)
+            corner[2 + c] = quad_pipe.colours[v * 4 + c];
+        corner[6] = kTexCoords[static_cast<size_t>(v) * 2];
+        corner[7] = kTexCoords[static_cast<size_t>(v) * 2 + 1];
+    }
+    GLsizeiptr bytes = boxes * 4 * 8 * static_cast<GLsizeiptr>(sizeof(float));
+    GLintptr at = ReserveStream(quad_buffers.stream, bytes);
+    glBufferSubData(GL_ARRAY_BUFFER, at, bytes, interleaved);
+    const GLsizei stride = 8 * sizeof(float);
+    glVertexPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(at));
+    glColorPointer(4, GL_FLOAT, stride, reinterpret_cast<const void*>(at + 2 * sizeof(float)));
+    glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(at + 6 * sizeof(float)));
+}
+
 void FillPipe(int texture, float r, float g, float b, float a, double x, double y, double width,
               double height, double angle)
 {
@@ -131,14 +156,18 @@ static void DrawBoxArrays()
     if (quad_buffers.stream.context != CurrentGl().generation)
         MakeBuffers();
     GLsizeiptr boxes = quad_pipe.count;
-    GLintptr at = StreamBatch(boxes * 8 * sizeof(float), boxes * 16 * sizeof(float));
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(at));
-    glColorPointer(4, GL_FLOAT, 0, reinterpret_cast<const void*>(at + kPositionBytes));
-    glBindBuffer(GL_ARRAY_BUFFER, quad_buffers.tex_coords);
-    glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+    if (kGlInterleavedArraysOnly) {
+        PointAtInterleavedBatch(boxes);
+    } else {
+        GLintptr at = StreamBatch(boxes * 8 * sizeof(float), boxes * 16 * sizeof(float));
+        glVertexPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(at));
+        glColorPointer(4, GL_FLOAT, 0, reinterpret_cast<const void*>(at + kPositionBytes));
+        glBindBuffer(GL_ARRAY_BUFFER, quad_buffers.tex_coords);
+        glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad_buffers.indices);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(6 * boxes), GL_UNSIGNED_SHORT, nullptr);
     CountDrawnVertices(static_cast<int>(4 * boxes));

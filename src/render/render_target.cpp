@@ -62,8 +62,9 @@ static void AddColorTexture(RenderTarget& target)
     unsigned texture = CreateTargetTexture(target.width, target.height);
     int slot = target.texture_count++;
     target.textures[slot] = texture;
-    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT + slot, GL_TEXTURE_2D,
-                              texture, 0);
+    if (kGlSelectsDrawBuffer || slot == 0)
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT + slot,
+                                  GL_TEXTURE_2D, texture, 0);
 }
 
 bool MakePictureFramebuffer(int width, int height, unsigned& framebuffer, unsigned& texture)
@@ -89,9 +90,21 @@ static unsigned CreateTargetTexture(int width, int height)
     GLint max_size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
     if (width >= 1 && height >= 1 && width <= max_size && height <= max_size)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+        glTexImage2D(GL_TEXTURE_2D, 0, kGlRgba8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      nullptr);
     return name;
+}
+
+// Drawing goes to the target's texture `attachment`: its own colour attachment chosen as the draw
+// buffer, or, where a framebuffer has but the one attachment (WebGL 1), that texture attached
+// there in place of the one before.
+static void SelectAttachment(const RenderTarget& target, int attachment)
+{
+    if (kGlSelectsDrawBuffer)
+        glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT + attachment);
+    else
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
+                                  target.textures[attachment], 0);
 }
 
 void BindRenderTarget(int handle, int attachment)
@@ -106,10 +119,12 @@ void BindRenderTarget(int handle, int attachment)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target->framebuffer);
-    glPushAttrib(GL_VIEWPORT_BIT);
-    targets.list.pushed_viewports++;
+    // Kept by hand: WebGL has no attribute stack.
+    RenderTargetList& list = targets.list;
+    if (list.pushed_viewports < RenderTargetList::kViewportDepth)
+        glGetIntegerv(GL_VIEWPORT, list.saved_viewports[list.pushed_viewports++]);
     glViewport(0, 0, target->width, target->height);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT + attachment);
+    SelectAttachment(*target, attachment);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
 }
@@ -119,9 +134,10 @@ void UnbindRenderTarget()
     FlushPipes();
     if (!FramebuffersAvailable())
         return;
-    if (targets.list.pushed_viewports > 0) {
-        glPopAttrib();
-        targets.list.pushed_viewports--;
+    RenderTargetList& list = targets.list;
+    if (list.pushed_viewports > 0) {
+        const int* viewport = list.saved_viewports[--list.pushed_viewports];
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, targets.list.window_framebuffer);
 }

@@ -14,7 +14,10 @@ struct RenderTargetList {
     static const int kCapacity = 10;
     RenderTarget targets[kCapacity];
     int count;
-    int pushed_viewports;  // viewports saved by binds and not yet restored by unbinds
+    // Viewports saved by binds and not yet restored by unbinds, as deep as GL's attribute stack.
+    static const int kViewportDepth = 16;
+    int saved_viewports[kViewportDepth][4];
+    int pushed_viewports;
     // Where drawing goes when no target is bound: the window's own (0), or the off-screen frame
     // that demohost-capture reads back.
     unsigned window_framebuffer;

@@ -197,6 +197,26 @@ static GLintptr StreamChunk(const float* data, GLsizeiptr bytes)
     return at;
 }
 
+// Where a buffer's arrays must be interleaved (the browser's GL emulation reads separate arrays
+// in a buffer as client memory): corner, then texture coordinates, corner by corner.
+static void PointAtInterleaved(const TextBatch& batch, size_t first, size_t count)
+{
+    static std::vector<float> interleaved;
+    interleaved.resize(count * 16);
+    for (size_t v = 0; v < count * 4; v++) {
+        interleaved[v * 4] = batch.vertices[first * 8 + v * 2];
+        interleaved[v * 4 + 1] = batch.vertices[first * 8 + v * 2 + 1];
+        interleaved[v * 4 + 2] = batch.tex_coords[first * 8 + v * 2];
+        interleaved[v * 4 + 3] = batch.tex_coords[first * 8 + v * 2 + 1];
+    }
+    auto bytes = static_cast<GLsizeiptr>(interleaved.size() * sizeof(float));
+    GLintptr at = ReserveStream(text_buffers.stream, bytes);
+    glBufferSubData(GL_ARRAY_BUFFER, at, bytes, interleaved.data());
+    const GLsizei stride = 4 * sizeof(float);
+    glVertexPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(at));
+    glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(at + 2 * sizeof(float)));
+}
+
 static void DrawBatch(const TextBatch& batch)
 {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(batch.texture));
@@ -204,10 +224,14 @@ static void DrawBatch(const TextBatch& batch)
     for (size_t first = 0; first < quads; first += kMaxQuadsPerDraw) {
         size_t count = std::min<size_t>(quads - first, kMaxQuadsPerDraw);
         auto bytes = static_cast<GLsizeiptr>(count * 8 * sizeof(float));
-        GLintptr corners = StreamChunk(batch.vertices.data() + first * 8, bytes);
-        GLintptr coords = StreamChunk(batch.tex_coords.data() + first * 8, bytes);
-        glVertexPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(corners));
-        glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(coords));
+        if (kGlInterleavedArraysOnly) {
+            PointAtInterleaved(batch, first, count);
+        } else {
+            GLintptr corners = StreamChunk(batch.vertices.data() + first * 8, bytes);
+            GLintptr coords = StreamChunk(batch.tex_coords.data() + first * 8, bytes);
+            glVertexPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(corners));
+            glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(coords));
+        }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
         CountDrawnVertices(static_cast<int>(count * 4));
     }
