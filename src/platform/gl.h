@@ -5,6 +5,23 @@
 
 #include <GL/glew.h>
 
+#include <string>
+
+// A shader section as the context's compiler takes it. The browser's emulation puts declarations
+// of its own before the text and refuses a #version line after them: the #version line (desktop
+// GL's) is emptied, and a #line directive keeps the compiler's line numbers those of the section.
+inline std::string ShaderSourceForContext(std::string section)
+{
+#ifdef __EMSCRIPTEN__
+    size_t start = section.find_first_not_of(" \t");
+    if (start != std::string::npos && section.compare(start, 8, "#version") == 0)
+        section.erase(start, section.find('\n', start) - start);
+    return "#line 1\n" + section;
+#else
+    return section;
+#endif
+}
+
 // What WebGL 1 and the emulation lack: blitting between framebuffers, more than one colour
 // attachment (and so choosing the draw buffer), sized texture formats, and separate arrays in one
 // buffer object (the emulation reads them as client memory: they must be interleaved).

@@ -100,6 +100,8 @@ void LoadShaderFile(int slot, const char* path)
         PrintProblem("Shader (%s), Could not load\n", path);
         return;
     }
+    vertex = ShaderSourceForContext(vertex);
+    fragment = ShaderSourceForContext(fragment);
     const char* vertex_source = vertex.c_str();
     const char* fragment_source = fragment.c_str();
     glShaderSourceARB(shader.vertex_shader, 1, &vertex_source, nullptr);
