@@ -5,6 +5,7 @@
 #include "app/fullscreen_internal.h"
 #include "app/window.h"
 #include "platform/gl.h"
+#include "platform/platform.h"
 #include "render/gl_context.h"
 #include "render/pipes.h"
 #include "render/render_target.h"
@@ -137,6 +138,9 @@ static void LeaveFullscreen(GLFWwindow* window, int width, int height)
 
 void SetFullscreen(bool on)
 {
+    // The browser scales the page's canvas itself.
+    if (PageFullscreen(on))
+        return;
     GLFWwindow* window = WindowHandle();
     if (!window || WindowOffscreen() || on == fullscreen.on || !CurrentGl().blit)
         return;

@@ -9,6 +9,7 @@
 #include "profile/zone_lua.h"
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 // The last error reported, and the traceback of the last error raised in a protected call.
@@ -84,6 +85,25 @@ bool CallProtected(lua_State* L, int nargs, int nresults)
     return ran;
 }
 
+// The functions the program exports for scripts (the zones module's), for where the platform
+// keeps no table of a program's exports (the browser's).
+static const luaL_Reg kOwnExports[] = {
+    {"luaopen_ZoneLua", luaopen_ZoneLua}, {"ZoneLua_update", ZoneLua_update},
+    {"ZoneLua_clear", ZoneLua_clear},     {"ZoneLua_output", ZoneLua_output},
+    {"ZoneLua_damping", ZoneLua_damping}, {"ZoneLua_start", ZoneLua_start},
+    {"ZoneLua_stop", ZoneLua_stop},
+};
+
+static lua_CFunction OwnExport(const char* name)
+{
+    if (void* function = ProgramSymbol(name))
+        return reinterpret_cast<lua_CFunction>(function);
+    for (const luaL_Reg& entry : kOwnExports)
+        if (strcmp(entry.name, name) == 0)
+            return entry.func;
+    return nullptr;
+}
+
 // package.loadlib("", name) opens a function the program itself carries (the zones module's):
 // found where the platform keeps the program's exported functions, else left to the library's
 // own loadlib (upvalue 1), whose results and messages are kept.
@@ -93,8 +113,8 @@ static int LoadProgramLib(lua_State* L)
     luaL_checklstring(L, 1, &length);
     const char* name = luaL_checkstring(L, 2);
     if (length == 0)
-        if (void* function = ProgramSymbol(name)) {
-            lua_pushcfunction(L, reinterpret_cast<lua_CFunction>(function));
+        if (lua_CFunction function = OwnExport(name)) {
+            lua_pushcfunction(L, function);
             return 1;
         }
     lua_pushvalue(L, lua_upvalueindex(1));

@@ -37,6 +37,10 @@ void PrepareOutput();
 // it has none.
 void* ProgramSymbol(const char* name);
 
+// In the browser, asks the page to show the program's canvas full screen, or to leave full
+// screen, and gives true; elsewhere false (the window goes full screen itself).
+bool PageFullscreen(bool on);
+
 // The running program's own file; empty when the system does not tell.
 std::string RunningProgramPath();
 // A name nothing else on the machine has taken: letters and digits, for file names.

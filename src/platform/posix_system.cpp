@@ -1,4 +1,5 @@
-// The POSIX side of the platform layer for files, the program, the stack, the heap and the clock.
+// The POSIX side of the platform layer for files, the program, the stack, the heap and the clock;
+// the browser's too (Emscripten is POSIX enough), with its page's full screen.
 
 #include "platform/platform.h"
 
@@ -13,6 +14,10 @@
 
 #include <algorithm>
 #include <filesystem>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 int OpenRegularFd(const char* path)
 {
@@ -53,10 +58,38 @@ void PrepareOutput()
     setvbuf(stdout, nullptr, _IOLBF, 0);
 }
 
+// The browser's program keeps no table of its exports (and its dlsym stops the program).
 void* ProgramSymbol(const char* name)
 {
+#ifdef __EMSCRIPTEN__
+    (void)name;
+    return nullptr;
+#else
     return dlsym(RTLD_DEFAULT, name);
+#endif
 }
+
+#ifdef __EMSCRIPTEN__
+// The browser grants full screen only soon after a click or a key, as a frame that reads one is.
+bool PageFullscreen(bool on)
+{
+    EM_ASM(
+        {
+            var canvas = Module.canvas;
+            if ($0 && !document.fullscreenElement && canvas.requestFullscreen)
+                canvas.requestFullscreen().catch(function() {});
+            else if (!$0 && document.fullscreenElement)
+                document.exitFullscreen();
+        },
+        on);
+    return true;
+}
+#else
+bool PageFullscreen(bool)
+{
+    return false;
+}
+#endif
 
 std::string RunningProgramPath()
 {

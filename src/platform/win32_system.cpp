@@ -92,6 +92,11 @@ void PrepareOutput()
 
 // An executable exports nothing to the modules a script loads, so the program's functions for
 // them live in the engine's DLL, the module that holds this function.
+bool PageFullscreen(bool)
+{
+    return false;
+}
+
 void* ProgramSymbol(const char* name)
 {
     HMODULE engine = nullptr;

@@ -325,3 +325,60 @@ test("bad input: one line each and the page goes on", async () => {
     await empty.close();
   }
 });
+
+test("the profilers: the overlay, the zones module, and the script profiler's log in memory", async () => {
+  const page = packPage({
+    "res/main.lua": `
+      local zones = package.loadlib("", "luaopen_ZoneLua")()
+      local frames = 0
+      local function work(n) local s = 0 for i = 1, n do s = s + i end return s end
+      function initialize()
+          OpenWindow(320, 240, "profilers")
+          ShowProfiling(true)
+          profiler.start("run.log")
+          print("zones", type(zones), type(zones.update))
+      end
+      function update()
+          frames = frames + 1
+          work(1000)
+          if frames == 20 then
+              print("stopped", profiler.stop())
+              local log = io.open("run.log"):read("*a")
+              print("logged", select(2, log:gsub("\\n", "")) > 0, log:find("work") ~= nil)
+          end
+      end`,
+  });
+  const run = await openPage(`file://${page}`);
+  try {
+    assert.equal(await run.waitFor(/^zones/), "zones\ttable\tfunction");
+    assert.equal(await run.waitFor(/^stopped/), "stopped\ttrue");
+    assert.equal(await run.waitFor(/^logged/), "logged\ttrue\ttrue");
+    // The log can be taken out of the page's memory from its console.
+    const log = await run.page.evaluate(() => Module.FS.readFile("run.log", { encoding: "utf8" }));
+    assert.match(log, /\twork\t/);
+    const shot = await screenshotPixels(run.page);
+    let lit = 0;
+    for (let x = 0; x < 400; x++) for (let y = 40; y < 320; y++) lit += shot.pixel(x, y)[0] > 100;
+    assert.ok(lit > 2000, `overlay pixels: ${lit}`);
+  } finally {
+    await run.close();
+  }
+});
+
+test("the packer refuses as the others do and leaves nothing half-made", async () => {
+  const out = freshFolder();
+  const empty = writeDemo({ "res/readme.txt": "no script" });
+  const refused = pack(empty, [join(out, "demo.html")]);
+  assert.equal(refused.status, 1);
+  assert.match(refused.err, /^demohost-pack: no res\/main\.lua in .*: run demohost-pack in the demo's folder\n$/);
+  const demo = writeDemo({ "res/main.lua": "function initialize() end" });
+  writeFileSync(join(out, "taken.html"), "keep");
+  const kept = pack(demo, [join(out, "taken.html")]);
+  assert.equal(kept.status, 1);
+  assert.match(kept.err, /already exists \(--force replaces it\)/);
+  assert.equal(readFileSync(join(out, "taken.html"), "utf8"), "keep");
+  assert.equal(pack(demo, ["--force", join(out, "taken.html")]).status, 0);
+  assert.match(readFileSync(join(out, "taken.html"), "utf8"), /^<!DOCTYPE html>/);
+  // Only what was asked for is left beside it.
+  assert.deepEqual(execFileSync("ls", ["-A", out]).toString().split("\n").filter(Boolean), ["taken.html"]);
+});
