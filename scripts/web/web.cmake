@@ -23,15 +23,33 @@ set(WEB_LINK_OPTIONS
   -sSINGLE_FILE=1 -sGL_TESTING=1
   "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']")
 
-add_executable(demohost src/app/web_main.cpp ${WEB_SOURCES})
-target_include_directories(demohost PRIVATE src ${sysroot}/include ${sysroot}/include/lua5.1)
-target_compile_options(demohost PRIVATE ${WEB_COMPILE_OPTIONS})
-target_link_options(demohost PRIVATE ${WEB_LINK_OPTIONS})
-target_link_libraries(demohost PRIVATE
+add_library(engine STATIC ${WEB_SOURCES})
+target_include_directories(engine PUBLIC src ${sysroot}/include ${sysroot}/include/lua5.1)
+target_compile_options(engine PUBLIC ${WEB_COMPILE_OPTIONS})
+target_link_libraries(engine PUBLIC
   ${sysroot}/lib/libsndfile.a ${sysroot}/lib/libvorbisenc.a ${sysroot}/lib/libvorbisfile.a
   ${sysroot}/lib/libvorbis.a ${sysroot}/lib/libFLAC.a ${sysroot}/lib/libopus.a
   ${sysroot}/lib/libogg.a ${sysroot}/lib/libmpg123.a ${sysroot}/lib/libmp3lame.a
   ${sysroot}/lib/liblua.a ${sysroot}/lib/libstb.a)
+
+add_executable(demohost src/app/web_main.cpp)
+target_link_libraries(demohost PRIVATE engine)
+target_link_options(demohost PRIVATE ${WEB_LINK_OPTIONS})
+
+# The unit tests that need no window nor sound device, as a program for Node, on the machine's
+# files (NODERAWFS), with GoogleTest built from Debian's sources of it.
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+add_executable(web_unit_tests
+  tests/tracks/tracks_test.cpp tests/profile/profiler_test.cpp tests/profile/report_test.cpp
+  tests/audio/stream_control_test.cpp tests/audio/smooth_position_test.cpp
+  tests/support/audio_files.cpp tests/support/fake_clock.cpp)
+target_include_directories(web_unit_tests PRIVATE tests)
+target_link_libraries(web_unit_tests PRIVATE engine gtest_main)
+target_link_options(web_unit_tests PRIVATE -O2 -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sSINGLE_FILE=1
+                    -sEXIT_RUNTIME=1 -lopenal -sUSE_GLFW=3 -sLEGACY_GL_EMULATION=1)
 
 # The packer and what it puts in a page: the page, its maker, the default font, the licences.
 file(GLOB WEB_LICENCES ${sysroot}/licenses/*.txt)
