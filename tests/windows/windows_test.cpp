@@ -286,6 +286,17 @@ end
     run.Stop();
 }
 
+// Whether `count` demohost.exe processes run, within ten seconds.
+static bool DemosRunning(int count)
+{
+    for (int i = 0; i < 100; i++) {
+        if (CommandOutput("pgrep -fc 'demohost[.]exe'") == std::to_string(count) + "\n")
+            return true;
+        usleep(100000);
+    }
+    return false;
+}
+
 // The Windows packer, run on Linux: a zip with one folder NAME, unpacked elsewhere, whose NAME.exe
 // started from a third folder runs the demo from its own folder with its arguments and loads no
 // DLL but its own and Windows'.
@@ -355,19 +366,15 @@ end
     std::remove(zip.c_str());
     std::remove(trace.c_str());
 
-    // The launcher killed: the demo goes with it.
+    // The launcher killed: the demo goes with it. (Started from a folder of its own, so that its
+    // output is its own.)
     unsetenv("WINEDEBUG");
     std::remove((top + "/quit").c_str());
-    BackgroundRun again(kWine, elsewhere, {top + "/party.exe"});
+    ASSERT_TRUE(DemosRunning(0)) << "the first demo is still running";
+    ScriptDir third;
+    BackgroundRun again(kWine, third, {top + "/party.exe"});
     ASSERT_TRUE(again.WaitFor("drawn", 60)) << again.Output();
-    ASSERT_EQ(CommandOutput("pgrep -fc 'demohost[.]exe'"), "1\n");
+    ASSERT_TRUE(DemosRunning(1));
     kill(again.Pid(), SIGKILL);
-    std::string left;
-    for (int i = 0; i < 100; i++) {
-        left = CommandOutput("pgrep -fc 'demohost[.]exe'");
-        if (left == "0\n")
-            break;
-        usleep(100000);
-    }
-    EXPECT_EQ(left, "0\n") << "demohost.exe outlived its launcher";
+    EXPECT_TRUE(DemosRunning(0)) << "demohost.exe outlived its launcher";
 }
