@@ -12,32 +12,13 @@ jobs=$(nproc)
 export NODE_PATH=/usr/share/nodejs
 mkdir -p "$sysroot/stamps" "$work" "$sysroot/lib/pkgconfig" "$sysroot/include" "$sysroot/licenses"
 
-# The licence texts of tarball $2, for a packed demo: its own files at the top of its tree.
-licence() {
-  local name=$1 tarball="$deps/$2"
-  tar -tf "$tarball" | awk -F/ 'NF == 2 && $2 ~ /^(COPYING|LICENSE|LICENCE|COPYRIGHT)/' |
-    xargs tar -xOf "$tarball" >"$sysroot/licenses/$name.txt"
-}
+label=web
+. "$root/scripts/deps_steps.sh"
 
-# Runs `build_NAME` in a fresh copy of tarball $2's tree when the tarball or the recipe differs
-# from the stamp; the licence texts are taken every time.
-step() {
-  local name=$1 tarball="$deps/$2" sum
-  licence "$name" "$2"
-  sum=$( (sha256sum <"$tarball" "$root"/scripts/web/cmake/*; declare -f "build_$name" cmake_build) |
-    sha256sum | cut -d' ' -f1)
-  if [ "$(cat "$sysroot/stamps/$name" 2>/dev/null)" = "$sum" ]; then
-    return
-  fi
-  echo "web dependencies: building $name"
-  rm -rf "${work:?}/$name"
-  mkdir -p "$work/$name"
-  tar -xf "$tarball" -C "$work/$name" --strip-components=1
-  # In a background subshell, so that the recipe stops at its first failing command.
-  (set -e; cd "$work/$name"; "build_$name") >"$work/$name.log" 2>&1 &
-  wait $! ||
-    { echo "web dependencies: $name failed, see $work/$name.log"; tail -20 "$work/$name.log"; exit 1; }
-  echo "$sum" >"$sysroot/stamps/$name"
+# What a stamp covers: the recipe, the CMake builds' options and the type-size check they use.
+recipe_text() {
+  declare -f "build_$1" cmake_build
+  cat "$root"/scripts/web/cmake/*
 }
 
 # A CMake build; type sizes are found by compiling alone (scripts/web/cmake/CheckTypeSize.cmake).

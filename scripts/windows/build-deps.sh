@@ -14,31 +14,12 @@ export CC=$host-gcc-posix CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib
 mkdir -p "$sysroot/stamps" "$work" "$sysroot/lib/pkgconfig" "$sysroot/include" "$sysroot/bin" \
   "$sysroot/licenses"
 
-# The licence texts of tarball $2, for a packed demo: its own files at the top of its tree.
-licence() {
-  local name=$1 tarball="$deps/$2"
-  tar -tf "$tarball" | awk -F/ 'NF == 2 && $2 ~ /^(COPYING|LICENSE|LICENCE|COPYRIGHT)/' |
-    xargs tar -xOf "$tarball" >"$sysroot/licenses/$name.txt"
-}
+label=windows
+. "$root/scripts/deps_steps.sh"
 
-# Runs `build_NAME` in a fresh copy of tarball $2's tree when the tarball or the recipe differs
-# from the stamp; the licence texts are taken every time.
-step() {
-  local name=$1 tarball="$deps/$2" sum
-  licence "$name" "$2"
-  sum=$( (sha256sum <"$tarball"; declare -f "build_$name") | sha256sum | cut -d' ' -f1)
-  if [ "$(cat "$sysroot/stamps/$name" 2>/dev/null)" = "$sum" ]; then
-    return
-  fi
-  echo "windows dependencies: building $name"
-  rm -rf "${work:?}/$name"
-  mkdir -p "$work/$name"
-  tar -xf "$tarball" -C "$work/$name" --strip-components=1
-  # In a background subshell, so that the recipe stops at its first failing command.
-  (set -e; cd "$work/$name"; "build_$name") >"$work/$name.log" 2>&1 &
-  wait $! ||
-    { echo "windows dependencies: $name failed, see $work/$name.log"; tail -20 "$work/$name.log"; exit 1; }
-  echo "$sum" >"$sysroot/stamps/$name"
+# What a stamp covers: the recipe.
+recipe_text() {
+  declare -f "build_$1"
 }
 
 cmake_build() {
