@@ -23,15 +23,18 @@ inline std::string ShaderSourceForContext(std::string section)
 }
 
 // What WebGL 1 and the emulation lack: blitting between framebuffers, more than one colour
-// attachment (and so choosing the draw buffer), sized texture formats, and separate arrays in one
-// buffer object (the emulation reads them as client memory: they must be interleaved).
+// attachment (and so choosing the draw buffer), sized texture formats, repeating textures whose
+// sides are not powers of two, and separate arrays in one buffer object (the emulation reads them
+// as client memory: they must be interleaved).
 #ifdef __EMSCRIPTEN__
 const bool kGlBlits = false;
+const bool kGlRepeatsAnySize = false;
 const bool kGlSelectsDrawBuffer = false;
 const GLint kGlRgba8 = GL_RGBA;
 const bool kGlInterleavedArraysOnly = true;
 #else
 const bool kGlBlits = true;
+const bool kGlRepeatsAnySize = true;
 const bool kGlSelectsDrawBuffer = true;
 const GLint kGlRgba8 = GL_RGBA8;
 const bool kGlInterleavedArraysOnly = false;

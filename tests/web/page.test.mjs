@@ -100,7 +100,8 @@ test("boxes, lines, default-font text, an image, a target through a legacy shade
           SetAdditiveBlend(false)
           DrawText(font, "WWWW", 200, 140, -1, false, 1, 1, 1, 1)
       end`,
-    "res/green.png": solidPng(8, 8, [0, 255, 0, 255]),
+    // Sides that are not powers of two, which WebGL 1 samples only with clamped edges.
+    "res/green.png": solidPng(10, 6, [0, 255, 0, 255]),
     "res/swap.shader": `[vertex]
 void main() {
     gl_TexCoord[0] = gl_MultiTexCoord0;
@@ -137,7 +138,7 @@ void main() {
   }
 });
 
-test("arguments from the query string, an error printed and survived, keys and the mouse", async () => {
+test("arguments from the query string, an error printed and survived, keys, the mouse and the wheel", async () => {
   const page = packPage({
     "res/main.lua": `
       local host = require "demohost"
@@ -153,6 +154,8 @@ test("arguments from the query string, an error printed and survived, keys and t
           if host.pressed("a") then print("pressed a") end
           local x, y, left = GetMouse()
           if left then print("click " .. x .. " " .. y) end
+          local dx, dy = host.wheel()
+          if dy ~= 0 then print("wheel " .. (dy > 0 and "up" or "down")) end
       end`,
   });
   const run = await openPage(`file://${page}?fast&seed=3&two%20words`);
@@ -167,6 +170,8 @@ test("arguments from the query string, an error printed and survived, keys and t
     await run.page.mouse.down();
     assert.equal(await run.waitFor(/^click/), "click 100 50");
     await run.page.mouse.up();
+    await run.page.mouse.wheel(0, -120);
+    assert.equal(await run.waitFor(/^wheel/), "wheel up");
     // The page shows the error over the picture.
     assert.match(await run.page.textContent("#error"), /boom/);
   } finally {
