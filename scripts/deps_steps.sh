@@ -31,3 +31,18 @@ step() {
     { echo "$label dependencies: $name failed, see $work/$name.log"; tail -20 "$work/$name.log"; exit 1; }
   echo "$sum" >"$sysroot/stamps/$name"
 }
+
+# The two libraries that every build takes as sources: pocketfft's, for the spectrum, and stb's
+# image headers with a library of their implementations as Debian's package has. $CC and $AR
+# are the build's compiler and archiver.
+build_pocketfft() {
+  mkdir -p "$sysroot/include/pocketfft"
+  cp pocketfft.c pocketfft.h "$sysroot/include/pocketfft/"
+}
+
+build_stb() {
+  cp stb_image.h stb_image_write.h "$sysroot/include/"
+  printf '#define STB_IMAGE_IMPLEMENTATION\n#include "stb_image.h"\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include "stb_image_write.h"\n' >stb.c
+  $CC -O2 -c stb.c -o stb.o
+  $AR rcs "$sysroot/lib/libstb.a" stb.o
+}

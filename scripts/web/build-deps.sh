@@ -10,6 +10,8 @@ sysroot=$(mkdir -p "$1" && cd "$1" && pwd)
 work="$sysroot/src"
 jobs=$(nproc)
 export NODE_PATH=/usr/share/nodejs
+CC=emcc
+AR=emar
 mkdir -p "$sysroot/stamps" "$work" "$sysroot/lib/pkgconfig" "$sysroot/include" "$sysroot/licenses"
 
 label=web
@@ -62,19 +64,6 @@ build_lame() {
 build_sndfile() {
   cmake_build . -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=ON -DBUILD_PROGRAMS=OFF \
     -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF
-}
-
-build_pocketfft() {
-  mkdir -p "$sysroot/include/pocketfft"
-  cp pocketfft.c pocketfft.h "$sysroot/include/pocketfft/"
-}
-
-# The headers, and a library of their implementations as Debian's package has.
-build_stb() {
-  cp stb_image.h stb_image_write.h "$sysroot/include/"
-  printf '#define STB_IMAGE_IMPLEMENTATION\n#include "stb_image.h"\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include "stb_image_write.h"\n' >stb.c
-  emcc -O2 -c stb.c -o stb.o
-  emar rcs "$sysroot/lib/libstb.a" stb.o
 }
 
 step lua lua5.1_5.1.5.orig.tar.gz

@@ -87,27 +87,6 @@ build_sndfile() {
     -DCMAKE_C_STANDARD_LIBRARIES=-lshlwapi
 }
 
-build_pocketfft() {
-  mkdir -p "$sysroot/include/pocketfft"
-  cp pocketfft.c pocketfft.h "$sysroot/include/pocketfft/"
-}
-
-# The headers, and a library of their implementations as Debian's package has.
-build_stb() {
-  cp stb_image.h stb_image_write.h "$sysroot/include/"
-  printf '#define STB_IMAGE_IMPLEMENTATION\n#include "stb_image.h"\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include "stb_image_write.h"\n' >stb.c
-  $CC -O2 -c stb.c -o stb.o
-  $AR rcs "$sysroot/lib/libstb.a" stb.o
-  cat >"$sysroot/lib/pkgconfig/stb.pc" <<PC
-prefix=$sysroot
-Name: stb
-Description: single-file image libraries
-Version: 0
-Libs: -L\${prefix}/lib -lstb
-Cflags: -I\${prefix}/include
-PC
-}
-
 # GoogleTest, from the sources Debian's googletest package installs.
 build_gtest() {
   cmake_build /usr/src/googletest -DBUILD_GMOCK=OFF
