@@ -4,6 +4,7 @@
 
 #include "app/fullscreen.h"
 #include "app/window.h"
+#include "platform/platform.h"
 
 #include <GLFW/glfw3.h>
 
@@ -55,6 +56,7 @@ static void OnKey(GLFWwindow*, int key, int, int action, int mods)
 
 static void OnScroll(GLFWwindow*, double dx, double dy)
 {
+    WheelSteps(dx, dy);
     input.wheel_x += dx;
     input.wheel_y += dy;
 }

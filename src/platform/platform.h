@@ -41,6 +41,10 @@ void* ProgramSymbol(const char* name);
 // screen, and gives true; elsewhere false (the window goes full screen itself).
 bool PageFullscreen(bool on);
 
+// A turn of the wheel as the window library reported it, in steps with up positive: in the
+// browser it reports the page's scroll, down positive, in pixels (100 a step, as Chrome scrolls).
+void WheelSteps(double& x, double& y);
+
 // The running program's own file; empty when the system does not tell.
 std::string RunningProgramPath();
 // A name nothing else on the machine has taken: letters and digits, for file names.

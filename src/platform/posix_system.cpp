@@ -84,11 +84,18 @@ bool PageFullscreen(bool on)
         on);
     return true;
 }
+void WheelSteps(double& x, double& y)
+{
+    x = -x / 100;
+    y = -y / 100;
+}
 #else
 bool PageFullscreen(bool)
 {
     return false;
 }
+
+void WheelSteps(double&, double&) {}
 #endif
 
 std::string RunningProgramPath()

@@ -97,6 +97,8 @@ bool PageFullscreen(bool)
     return false;
 }
 
+void WheelSteps(double&, double&) {}
+
 void* ProgramSymbol(const char* name)
 {
     HMODULE engine = nullptr;

@@ -155,7 +155,7 @@ test("arguments from the query string, an error printed and survived, keys, the 
           local x, y, left = GetMouse()
           if left then print("click " .. x .. " " .. y) end
           local dx, dy = host.wheel()
-          if dy ~= 0 then print("wheel " .. (dy > 0 and "up" or "down")) end
+          if dy ~= 0 then print(string.format("wheel %.1f", dy)) end
       end`,
   });
   const run = await openPage(`file://${page}?fast&seed=3&two%20words`);
@@ -171,7 +171,8 @@ test("arguments from the query string, an error printed and survived, keys, the 
     assert.equal(await run.waitFor(/^click/), "click 100 50");
     await run.page.mouse.up();
     await run.page.mouse.wheel(0, -120);
-    assert.equal(await run.waitFor(/^wheel/), "wheel up");
+    // One step up (Chrome's 120 pixels) reads as about one step, up positive, as on the desktop.
+    assert.equal(await run.waitFor(/^wheel/), "wheel 1.2");
     // The page shows the error over the picture.
     assert.match(await run.page.textContent("#error"), /boom/);
   } finally {
