@@ -76,9 +76,8 @@ struct ProgramRun {
     FontReader font_reader;
     std::unique_ptr<BitmapFont> default_font;
     FrameTime frame{};
-    bool complete = false;
+    bool complete = false;  // until the end: whether the output took every frame so far
     bool ended = false;
-    int status = 1;
 };
 
 static void StartProgram(ProgramRun& run)
@@ -149,7 +148,6 @@ static void EndProgram(void* loop)
     EndWindowLibrary();
     run.host.Close();
     fflush(stdout);
-    run.status = run.complete ? 0 : 1;
     run.ended = true;
 }
 
@@ -157,10 +155,10 @@ int RunProgram(const std::vector<std::string>& args, const FramePieces& pieces)
 {
     // Kept when the driver returns before the last frame: the browser calls the frames later.
     static std::unique_ptr<ProgramRun> run;
-    run.reset(new ProgramRun{args, pieces, {}, {}, {}, {}, false, false, 1});
+    run.reset(new ProgramRun{args, pieces, {}, {}, {}, {}, false, false});
     StartProgram(*run);
     pieces.driver.Drive(RunFrame, EndProgram, run.get());
-    int status = run->status;
+    int status = run->complete ? 0 : 1;
     if (run->ended)
         run.reset();
     return status;
