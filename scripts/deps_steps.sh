@@ -33,8 +33,8 @@ step() {
 }
 
 # The two libraries that every build takes as sources: pocketfft's, for the spectrum, and stb's
-# image headers with a library of their implementations as Debian's package has. $CC and $AR
-# are the build's compiler and archiver.
+# image headers with a library of their implementations and a pkg-config file, as Debian's
+# package has. $CC and $AR are the build's compiler and archiver.
 build_pocketfft() {
   mkdir -p "$sysroot/include/pocketfft"
   cp pocketfft.c pocketfft.h "$sysroot/include/pocketfft/"
@@ -45,4 +45,13 @@ build_stb() {
   printf '#define STB_IMAGE_IMPLEMENTATION\n#include "stb_image.h"\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include "stb_image_write.h"\n' >stb.c
   $CC -O2 -c stb.c -o stb.o
   $AR rcs "$sysroot/lib/libstb.a" stb.o
+  mkdir -p "$sysroot/lib/pkgconfig"
+  cat >"$sysroot/lib/pkgconfig/stb.pc" <<PC
+prefix=$sysroot
+Name: stb
+Description: single-file image libraries
+Version: 0
+Libs: -L\${prefix}/lib -lstb
+Cflags: -I\${prefix}/include
+PC
 }
