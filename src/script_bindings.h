@@ -21,6 +21,7 @@ ScriptBindings AudioBindings();
 ScriptBindings ProfileBindings();
 ScriptBindings TextBindings();
 ScriptBindings TracksBindings();
+ScriptBindings OscBindings();
 
 // The name a guarded function is registered under, for its out-of-memory message; the registry
 // names each one as it registers it. Names are kept for the process (static text).

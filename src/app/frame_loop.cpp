@@ -8,6 +8,7 @@
 #include "app/script_host.h"
 #include "app/window.h"
 #include "audio/music.h"
+#include "osc/osc_port.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
 #include "problems.h"
@@ -126,6 +127,7 @@ static bool RunFrame(void* loop)
     if (!pieces.clock.Next(run.frame))
         return false;
     HoldFramePosition(pieces.clock, run.frame.time);
+    TakeOscMessages();
     DrawFrame(run.host, run.default_font.get(), run.frame);
     TickProblems();
     if (!pieces.output.FrameDrawn())
@@ -144,6 +146,7 @@ static void EndProgram(void* loop)
     run.complete = run.complete && run.pieces.output.Finish();
     // The audio thread stops before anything it could reach goes away.
     run.pieces.audio.Close();
+    CloseOsc();
     run.default_font.reset();
     EndWindowLibrary();
     run.host.Close();

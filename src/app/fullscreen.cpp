@@ -17,6 +17,7 @@
 
 static struct {
     bool on = false;
+    GLFWmonitor* monitor = nullptr;
     unsigned picture_framebuffer = 0, picture_texture = 0;
     // Where the window stood, and where drawing went before full screen.
     int windowed_x = 0, windowed_y = 0;
@@ -110,14 +111,50 @@ static GLFWmonitor* MonitorOfWindow(GLFWwindow* window)
     return glfwGetPrimaryMonitor();
 }
 
-static bool EnterFullscreen(GLFWwindow* window, int width, int height)
+std::vector<Monitor> Monitors()
 {
-    GLFWmonitor* monitor = MonitorOfWindow(window);
+    std::vector<Monitor> list;
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    for (int i = 0; i < count; i++) {
+        const GLFWvidmode* mode = glfwGetVideoMode(monitors[i]);
+        const char* name = glfwGetMonitorName(monitors[i]);
+        Monitor monitor{name ? name : "", mode ? mode->width : 0, mode ? mode->height : 0, 0, 0};
+        glfwGetMonitorPos(monitors[i], &monitor.x, &monitor.y);
+        list.push_back(monitor);
+    }
+    return list;
+}
+
+// Monitor `number` (from 1), the window's own with 0; null when there is none of that number.
+static GLFWmonitor* ChosenMonitor(GLFWwindow* window, int number)
+{
+    if (number == 0)
+        return MonitorOfWindow(window);
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    return number >= 1 && number <= count ? monitors[number - 1] : nullptr;
+}
+
+// Shows the window in full screen on `monitor`, in its current mode.
+static bool ShowOnMonitor(GLFWwindow* window, GLFWmonitor* monitor)
+{
     const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
     if (!mode)
         return false;
-    glfwGetWindowPos(window, &fullscreen.windowed_x, &fullscreen.windowed_y);
     glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+    fullscreen.monitor = monitor;
+    return true;
+}
+
+static bool EnterFullscreen(GLFWwindow* window, int width, int height, GLFWmonitor* monitor)
+{
+    int x = 0, y = 0;
+    glfwGetWindowPos(window, &x, &y);
+    if (!ShowOnMonitor(window, monitor))
+        return false;
+    fullscreen.windowed_x = x;
+    fullscreen.windowed_y = y;
     MakePictureFramebuffer(width, height, fullscreen.picture_framebuffer,
                            fullscreen.picture_texture);
     fullscreen.windowed_framebuffer = WindowFramebuffer();
@@ -134,20 +171,29 @@ static void LeaveFullscreen(GLFWwindow* window, int width, int height)
     glDeleteTextures(1, &fullscreen.picture_texture);
     fullscreen.picture_framebuffer = fullscreen.picture_texture = 0;
     SetWindowFramebuffer(fullscreen.windowed_framebuffer);
+    fullscreen.monitor = nullptr;
 }
 
-void SetFullscreen(bool on)
+void SetFullscreen(bool on, int monitor)
 {
     // The browser scales the page's canvas itself.
     if (PageFullscreen(on))
         return;
     GLFWwindow* window = WindowHandle();
-    if (!window || WindowOffscreen() || on == fullscreen.on || !CurrentGl().blit)
+    if (!window || WindowOffscreen() || !CurrentGl().blit)
+        return;
+    GLFWmonitor* target = on ? ChosenMonitor(window, monitor) : nullptr;
+    if (on && fullscreen.on) {
+        if (monitor != 0 && target != fullscreen.monitor)
+            ShowOnMonitor(window, target);
+        return;
+    }
+    if (on == fullscreen.on || (on && !target))
         return;
     FlushPipes();
     int width = 0, height = 0;
     WindowSize(width, height);
-    if (on && !EnterFullscreen(window, width, height))
+    if (on && !EnterFullscreen(window, width, height, target))
         return;
     if (!on)
         LeaveFullscreen(window, width, height);

@@ -3,9 +3,21 @@
 // where the window stood, in fullscreen.cpp.
 #pragma once
 
-// Full screen on the monitor the window is on, and back; the script's coordinates stay. Nothing
-// happens without a shown window.
-void SetFullscreen(bool on);
+#include <string>
+#include <vector>
+
+struct Monitor {
+    std::string name;
+    int width, height;  // its current mode
+    int x, y;           // its place on the desktop
+};
+
+// The monitors in the system's order, the primary one first.
+std::vector<Monitor> Monitors();
+// Full screen on monitor `monitor` (1 is the first of Monitors()), or with 0 on the one the
+// window is on, and back; in full screen, another monitor moves it there. The script's
+// coordinates stay. Nothing happens without a shown window, nor for a number no monitor has.
+void SetFullscreen(bool on, int monitor = 0);
 bool IsFullscreen();
 // A point of the window in the script's coordinates: unchanged unless in full screen.
 void WindowToScript(double& x, double& y);

@@ -6,17 +6,39 @@
 
 #include "app/device_audio.h"
 #include "app/frame_loop.h"
+#include "app/fullscreen.h"
 #include "app/input.h"
 #include "live/live_clock.h"
 #include "live/live_options.h"
 #include "live/live_reload.h"
 #include "live/status_line.h"
+#include "problems.h"
 
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+// The live output that, with --monitor, goes full screen on that monitor once initialize has
+// opened the window.
+class LiveOutputOnMonitor : public LiveOutput {
+public:
+    LiveOutputOnMonitor(const LiveReload& reload, int monitor) : LiveOutput(reload), monitor_(monitor) {}
+    bool Begin(const BitmapFont* default_font) override
+    {
+        int count = static_cast<int>(Monitors().size());
+        if (monitor_ > count)
+            PrintProblem("demohost-live: no monitor %d (there %s %d)\n", monitor_,
+                         count == 1 ? "is" : "are", count);
+        else if (monitor_ > 0)
+            SetFullscreen(true, monitor_);
+        return LiveOutput::Begin(default_font);
+    }
+
+private:
+    int monitor_;
+};
 
 int main(int argc, char** argv)
 {
@@ -34,7 +56,7 @@ int main(int argc, char** argv)
     LiveClock clock(options.start);
     DeviceAudio audio;
     LiveReload reload(options, clock, {KeyPresses, KeyPressesWithShift}, glfwGetTime);
-    LiveOutput output(reload);
+    LiveOutputOnMonitor output(reload, options.monitor);
     LoopFrames frames;
     return RunProgram(options.script_args, {clock, audio, output, reload, frames});
 }

@@ -1,5 +1,5 @@
 // Script bindings of the window and input: OpenWindow, GetKey, GetMouse, Quit, and the module's
-// key, pressed, released, wheel, window and fullscreen.
+// key, pressed, released, wheel, window, fullscreen and monitors.
 
 #include "app/fullscreen.h"
 #include "app/input.h"
@@ -86,11 +86,44 @@ static int w_host_window(lua_State* L)
     return 2;
 }
 
+// A monitor's number must name one of host.monitors(): any other is an error naming it.
 static int w_host_fullscreen(lua_State* L)
 {
     luaL_checkany(L, 1);
-    SetFullscreen(lua_toboolean(L, 1));
+    int monitor = 0;
+    if (!lua_isnoneornil(L, 2)) {
+        lua_Number number = luaL_checknumber(L, 2);
+        int count = static_cast<int>(Monitors().size());
+        if (!(number >= 1 && number <= count && number == static_cast<int>(number)))
+            luaL_argerror(L, 2, lua_pushfstring(L, "no monitor %s (there %s %d)", lua_tostring(L, 2),
+                                                count == 1 ? "is" : "are", count));
+        monitor = static_cast<int>(number);
+    }
+    SetFullscreen(lua_toboolean(L, 1), monitor);
     return 0;
+}
+
+static void SetIntField(lua_State* L, const char* name, int value)
+{
+    lua_pushinteger(L, value);
+    lua_setfield(L, -2, name);
+}
+
+static int w_host_monitors(lua_State* L)
+{
+    std::vector<Monitor> monitors = Monitors();
+    lua_createtable(L, static_cast<int>(monitors.size()), 0);
+    for (size_t i = 0; i < monitors.size(); i++) {
+        lua_createtable(L, 0, 5);
+        lua_pushlstring(L, monitors[i].name.data(), monitors[i].name.size());
+        lua_setfield(L, -2, "name");
+        SetIntField(L, "width", monitors[i].width);
+        SetIntField(L, "height", monitors[i].height);
+        SetIntField(L, "x", monitors[i].x);
+        SetIntField(L, "y", monitors[i].y);
+        lua_rawseti(L, -2, static_cast<int>(i) + 1);
+    }
+    return 1;
 }
 
 static const luaL_Reg window_globals[] = {
@@ -108,6 +141,7 @@ static const luaL_Reg window_module[] = {
     {"wheel", GuardedModule<w_host_wheel>},
     {"window", GuardedModule<w_host_window>},
     {"fullscreen", GuardedModule<w_host_fullscreen>},
+    {"monitors", GuardedModule<w_host_monitors>},
     {nullptr, nullptr},
 };
 

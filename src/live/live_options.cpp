@@ -29,6 +29,17 @@ static bool ReadAddress(const std::string& text, std::string& host, std::string&
            number <= 65535;
 }
 
+// A monitor's number: a whole number from 1, the whole text.
+static bool ReadMonitor(const std::string& text, int& monitor)
+{
+    char* end = nullptr;
+    long number = strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || text[0] == '-' || text[0] == '+' || number < 1 || number > 64)
+        return false;
+    monitor = static_cast<int>(number);
+    return true;
+}
+
 bool ParseLiveOptions(const std::vector<std::string>& args, LiveOptions& options,
                       std::string& error)
 {
@@ -43,6 +54,10 @@ bool ParseLiveOptions(const std::vector<std::string>& args, LiveOptions& options
         }
         if (args[i] == "--editor" && i + 1 < args.size() &&
             ReadAddress(args[i + 1], options.editor_host, options.editor_port)) {
+            i++;
+            continue;
+        }
+        if (args[i] == "--monitor" && i + 1 < args.size() && ReadMonitor(args[i + 1], options.monitor)) {
             i++;
             continue;
         }

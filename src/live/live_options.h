@@ -1,5 +1,5 @@
 // The command line of demohost-live: where the frame time and the music start, the sync
-// editor's address, and the script's arguments.
+// editor's address, the monitor to start on, and the script's arguments.
 #pragma once
 
 #include <string>
@@ -9,11 +9,12 @@ struct LiveOptions {
     double start = 0;  // seconds
     std::string editor_host = "localhost";
     std::string editor_port = "1338";
+    int monitor = 0;  // full screen on this monitor from the start (from 1); 0 for a window
     std::vector<std::string> script_args;
 };
 
 const char* const kLiveUsage =
-    "usage: demohost-live [--at SECONDS] [--editor HOST:PORT] [-- ARGS...]";
+    "usage: demohost-live [--at SECONDS] [--editor HOST:PORT] [--monitor N] [-- ARGS...]";
 
 // Reads the arguments after the program's name; false with a one-line message in `error`.
 bool ParseLiveOptions(const std::vector<std::string>& args, LiveOptions& options,

@@ -14,7 +14,7 @@ struct NetAddresses {
 };
 
 NetAddresses* ResolveAddresses(const std::string& host, const std::string& port,
-                               std::string& error)
+                               std::string& error, bool datagram)
 {
     if (!StartSockets()) {
         error = "the sockets library did not start";
@@ -22,7 +22,7 @@ NetAddresses* ResolveAddresses(const std::string& host, const std::string& port,
     }
     addrinfo hints = {};
     hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_socktype = datagram ? SOCK_DGRAM : SOCK_STREAM;
     addrinfo* list = nullptr;
     int failed = getaddrinfo(host.c_str(), port.c_str(), &hints, &list);
     if (failed != 0) {

@@ -69,22 +69,28 @@ FolderWatch* OpenFolderWatch(const std::string& folder);
 void ReadFolderChanges(FolderWatch* watch, std::vector<std::string>& paths);
 void CloseFolderWatch(FolderWatch* watch);
 
-// TCP sockets that never wait; kNoSocket is none.
+// TCP and UDP sockets that never wait; kNoSocket is none.
 using Socket = intptr_t;
 const Socket kNoSocket = -1;
 // The addresses of a host and port, in the order to try them.
 struct NetAddresses;
-// Null with `error` when the name cannot be looked up (this may wait for the resolver).
+// Null with `error` when the name cannot be looked up (this may wait for the resolver). For UDP
+// with `datagram`.
 NetAddresses* ResolveAddresses(const std::string& host, const std::string& port,
-                               std::string& error);
+                               std::string& error, bool datagram = false);
 void FreeAddresses(NetAddresses* addresses);
 size_t AddressCount(const NetAddresses* addresses);
-// Starts connecting to address `index`; kNoSocket when that fails at once.
+// Starts connecting to address `index`; kNoSocket when that fails at once. A UDP socket
+// connects at once and then sends there.
 Socket StartConnecting(const NetAddresses* addresses, size_t index);
 // 1 once connected, 0 while still connecting, -1 when the connection failed.
 int ConnectionState(Socket socket);
-// Bytes read into `buffer`: 0 when none has come, -1 when the connection has ended.
+// Bytes read into `buffer`: 0 when none has come, -1 when the connection has ended. From a UDP
+// socket, one datagram.
 long ReceiveNow(Socket socket, void* buffer, size_t size);
 // Bytes sent: 0 when the socket takes none now, -1 with `error` when it failed.
 long SendNow(Socket socket, const void* bytes, size_t size, std::string& error);
 void CloseSocket(Socket socket);
+// A UDP socket taking datagrams sent to `port` on every interface (IPv6 and IPv4 where the
+// system has both, else IPv4); kNoSocket with `error` when the port cannot be had.
+Socket OpenDatagramPort(int port, std::string& error);

@@ -1,9 +1,10 @@
-// The POSIX side of the platform layer for TCP sockets: non-blocking, and never a SIGPIPE.
+// The POSIX side of the platform layer for TCP and UDP sockets: non-blocking, and never a SIGPIPE.
 
 #include "platform/net_addresses.h"
 
 #include <errno.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -76,4 +77,50 @@ void CloseSocket(Socket socket)
 {
     if (socket != kNoSocket)
         close(static_cast<int>(socket));
+}
+
+// A socket bound to `port` of family `family`'s every address; -1 with errno when it cannot be.
+static int BoundDatagramSocket(int family, int port)
+{
+    int fd = socket(family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_storage address = {};
+    socklen_t size;
+    if (family == AF_INET6) {
+        int both = 0;
+        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &both, sizeof both);
+        auto* six = reinterpret_cast<sockaddr_in6*>(&address);
+        six->sin6_family = AF_INET6;
+        six->sin6_addr = in6addr_any;
+        six->sin6_port = htons(static_cast<uint16_t>(port));
+        size = sizeof *six;
+    } else {
+        auto* four = reinterpret_cast<sockaddr_in*>(&address);
+        four->sin_family = AF_INET;
+        four->sin_addr.s_addr = htonl(INADDR_ANY);
+        four->sin_port = htons(static_cast<uint16_t>(port));
+        size = sizeof *four;
+    }
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0)
+        return fd;
+    int failure = errno;
+    close(fd);
+    errno = failure;
+    return -1;
+}
+
+Socket OpenDatagramPort(int port, std::string& error)
+{
+    int fd = BoundDatagramSocket(AF_INET6, port);
+    if (fd < 0 && errno != EADDRINUSE && errno != EACCES)
+        fd = BoundDatagramSocket(AF_INET, port);
+    if (fd < 0) {
+        error = strerror(errno);
+        return kNoSocket;
+    }
+    // Room for a burst of datagrams between two frames.
+    int room = 4 << 20;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+    return fd;
 }

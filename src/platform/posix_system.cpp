@@ -23,6 +23,12 @@ int OpenRegularFd(const char* path)
 {
     if (!path)
         return -1;
+#ifdef __EMSCRIPTEN__
+    // The page's files are named with '/' only; a script written on Windows may use '\'.
+    std::string named = path;
+    std::replace(named.begin(), named.end(), '\\', '/');
+    path = named.c_str();
+#endif
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)

@@ -131,3 +131,43 @@ TEST(Fullscreen, ChosenInInitializeWithARenderTargetShowsThePicture)
         run.Stop();
     }
 }
+
+// The test display's one monitor listed; a number naming none refused; full screen on monitor 1
+// chosen by the script, and by demohost-live's --monitor with a script that never asks for it.
+TEST(Fullscreen, TheMonitorsAreListedAndOneIsChosenByNumber)
+{
+    ScriptDir dir;
+    dir.Write("res/main.lua", R"(
+        local host = require "demohost"
+        function initialize(args)
+            OpenWindow(800, 600, "monitors")
+            for i, m in ipairs(host.monitors()) do
+                print("monitor", i, m.name ~= "", m.width, m.height, m.x, m.y)
+            end
+            print("wrong", pcall(host.fullscreen, true, 2))
+            if args[1] == "choose" then host.fullscreen(true, 1) end
+            print("ready")
+        end
+        function update() DrawBoxWithColor(400, 300, 800, 600, 0, 0, 1, 0, 0, 1) end
+    )");
+    Rgba red{255, 0, 0, 255};
+    auto shown_red = [&] {
+        for (int i = 0; i < 100 && !(ScreenPixel(640, 600) == red); i++)
+            usleep(20000);
+        return ScreenPixel(640, 600) == red && ScreenPixel(640, 10) == kBlack;
+    };
+    {
+        BackgroundRun run(DEMOHOST_PATH, dir, {"choose"});
+        ASSERT_TRUE(run.WaitFor("ready", 10)) << run.Output();
+        EXPECT_NE(run.Output().find("monitor\t1\ttrue\t1280\t1024\t0\t0\nwrong\tfalse\t"),
+                  std::string::npos) << run.Output();
+        EXPECT_NE(run.Output().find("(no monitor 2 (there is 1))\n"), std::string::npos);
+        EXPECT_TRUE(shown_red()) << "full screen on monitor 1";
+    }
+    BackgroundRun live(LIVE_PATH, dir, {"--monitor", "1"});
+    ASSERT_TRUE(live.WaitFor("ready", 10)) << live.Output();
+    EXPECT_TRUE(shown_red()) << "demohost-live --monitor 1";
+    live.Stop();
+    BackgroundRun missing(LIVE_PATH, dir, {"--monitor", "2"});
+    EXPECT_TRUE(missing.WaitFor("demohost-live: no monitor 2 (there is 1)\n", 10)) << missing.Output();
+}

@@ -125,7 +125,7 @@ TEST(TransportKeys, EveryPressActsOnceAndMovesTheClock)
     EXPECT_FALSE(transport.Step());
 }
 
-TEST(LiveOptions, StartPointEditorScriptArgumentsAndBadArguments)
+TEST(LiveOptions, StartPointEditorMonitorScriptArgumentsAndBadArguments)
 {
     LiveOptions options;
     std::string error;
@@ -140,11 +140,14 @@ TEST(LiveOptions, StartPointEditorScriptArgumentsAndBadArguments)
     EXPECT_EQ(options.editor_port, "9000");
     ASSERT_TRUE(ParseLiveOptions({"--editor", "[::1]:1338"}, options, error));
     EXPECT_EQ(options.editor_host, "::1");
+    ASSERT_TRUE(ParseLiveOptions({"--monitor", "2"}, options, error));
+    EXPECT_EQ(options.monitor, 2);
 
     for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
              {"--at"}, {"--at", "-1"}, {"--at", "5s"}, {"--at", "nan"}, {"script-arg"},
              {"--editor"}, {"--editor", "host"}, {"--editor", ":1338"}, {"--editor", "h:0"},
-             {"--editor", "h:65536"}, {"--editor", "h:+80"}, {"--editor", "h:80x"}}) {
+             {"--editor", "h:65536"}, {"--editor", "h:+80"}, {"--editor", "h:80x"}, {"--monitor", "0"},
+             {"--monitor", "1x"}, {"--monitor"}}) {
         LiveOptions refused;
         EXPECT_FALSE(ParseLiveOptions(bad, refused, error)) << bad[0];
         EXPECT_NE(error.find("bad argument '"), std::string::npos);

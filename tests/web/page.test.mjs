@@ -2,12 +2,12 @@
 // index.html served from 127.0.0.1), read back from screenshots and from the console.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { createServer } from "node:http";
 import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
-import { join, extname } from "node:path";
+import { join } from "node:path";
 import { deflateSync } from "node:zlib";
-import { freshFolder, openPage, pack, packPage, screenshotPixels, writeDemo } from "./support.mjs";
+import { audioClockProbe, burstsWav, freshFolder, openPage, pack, packPage, screenshotPixels, serveFolder,
+  writeDemo } from "./support.mjs";
 
 // A PNG of `width` x `height` pixels of one colour [r, g, b, a].
 function solidPng(width, height, colour) {
@@ -39,33 +39,6 @@ function solidPng(width, height, colour) {
     for (let x = 0; x < width; x++) Buffer.from(colour).copy(rows, y * (1 + width * 4) + 1 + x * 4);
   return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", header),
     chunk("IDAT", deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]);
-}
-
-// A WAV of `seconds` of 16-bit stereo at 44,100 Hz: a sine of `bin` (of 44,100 / 1,024 Hz) at
-// half scale during the first 0.1 s of each half second, silence between.
-function burstsWav(seconds, bin) {
-  const frames = Math.round(seconds * 44100);
-  const wav = Buffer.alloc(44 + frames * 4);
-  wav.write("RIFF", 0, "latin1");
-  wav.writeUInt32LE(36 + frames * 4, 4);
-  wav.write("WAVEfmt ", 8, "latin1");
-  wav.writeUInt32LE(16, 16);
-  wav.writeUInt16LE(1, 20);
-  wav.writeUInt16LE(2, 22);
-  wav.writeUInt32LE(44100, 24);
-  wav.writeUInt32LE(44100 * 4, 28);
-  wav.writeUInt16LE(4, 32);
-  wav.writeUInt16LE(16, 34);
-  wav.write("data", 36, "latin1");
-  wav.writeUInt32LE(frames * 4, 40);
-  for (let i = 0; i < frames; i++) {
-    const t = i / 44100;
-    const v = t % 0.5 < 0.1 ? 0.5 * Math.sin(2 * Math.PI * (44100 / 1024) * bin * t) : 0;
-    const s = Math.round(v * 32767);
-    wav.writeInt16LE(s, 44 + i * 4);
-    wav.writeInt16LE(s, 46 + i * 4);
-  }
-  return wav;
 }
 
 const near = (pixel, colour, tolerance = 40) =>
@@ -198,7 +171,7 @@ const musicScript = `
 
 test("music: syncs in order with the tone at its bin, the end after a loop, nothing fetched", async () => {
   const page = packPage({ "res/main.lua": musicScript, "res/bursts.wav": burstsWav(2, 40) });
-  const run = await openPage(`file://${page}`);
+  const run = await openPage(`file://${page}`, { initScript: audioClockProbe });
   try {
     await run.waitFor(/^end$/, 30);
     await run.waitFor(/^sync a .*/, 30, 2);
@@ -207,11 +180,14 @@ test("music: syncs in order with the tone at its bin, the end after a loop, noth
       ["sync a", "sync b", "sync c", "end", "sync a"]);
     for (const line of events.filter((l) => l.startsWith("sync")))
       assert.match(line, / bin 40 /, line);
-    // Each sync comes once its point has been heard: the position heard is past it.
-    for (const line of events.filter((l) => l.startsWith("sync")).slice(0, 3)) {
-      const [, name, music] = line.match(/^sync (\w) .* music ([\d.]+)$/);
-      assert.ok(Number(music) >= { a: 0.5, b: 1.0, c: 1.5 }[name], line);
-    }
+    // Each sync comes after the sound at its point was played, as the browser's audio clock
+    // dates both, and by at most a block of the output (23 ms) and a frame or two later.
+    const { onsets, lines } = await run.page.evaluate(() => window.audioClockProbe);
+    const syncs = lines.filter((l) => l.text.startsWith("sync")).slice(0, 3);
+    syncs.forEach((sync, i) => {
+      const late = sync.at - onsets[i + 1];
+      assert.ok(late >= 0 && late < 0.08, `${sync.text}: ${late} s after its sound; onsets ${onsets}`);
+    });
     assert.deepEqual(run.requests.filter((url) => !url.startsWith(`file://${page}`)), []);
   } finally {
     await run.close();
@@ -237,6 +213,91 @@ test("where sound waits for a gesture, so does the program; after it both start"
   }
 });
 
+// A track file: each key a row, a value and a type (0 step), after their count.
+function trackFile(keys) {
+  const bytes = Buffer.alloc(4 + keys.length * 9);
+  bytes.writeUInt32LE(keys.length, 0);
+  keys.forEach(([row, value, type], i) => {
+    bytes.writeUInt32LE(row, 4 + i * 9);
+    bytes.writeFloatLE(value, 8 + i * 9);
+    bytes[12 + i * 9] = type;
+  });
+  return bytes;
+}
+
+test("the module: seek, pause, resume and stop, tracks from a file and the script, a uniform, text size; a \\ path, a file written", async () => {
+  const page = packPage({
+    "res/main.lua": `
+      local host = require "demohost"
+      local shader, step, mark, held = 0, "start", 0, 0
+      function initialize()
+          OpenWindow(160, 120, "module")
+          shader = LoadShader("res\\\\tint.shader")
+          local notes = io.open("notes.txt", "w")
+          notes:write("kept in memory")
+          notes:close()
+          print("notes: " .. io.open("notes.txt"):read("*a"))
+          host.tracks{bpm = 120, rows_per_beat = 8, prefix = "res/sync"}
+          host.keys("ramp", {{0, 0, "linear"}, {32, 1}})
+          local w1, h1 = host.text_size(host.font(), "ab")
+          local w2, h2 = host.text_size(host.font(), "ab\\ncd")
+          print(string.format("size %d %d %d %d", w1, h1, w2, h2))
+          PlayMusic("res/bursts.wav")
+      end
+      function update(time)
+          local position = host.music()
+          if step == "start" and position and position > 0.2 then
+              host.seek(1.5)
+              step = "seeking"
+          elseif step == "seeking" and position >= 1.5 then
+              print(string.format("seeked %.3f fade %.2f ramp %.3f row %.2f", position,
+                                  host.track("fade"), host.track("ramp"), host.row()))
+              host.pause()
+              step, mark, held = "paused", time, position
+          elseif step == "paused" and time - mark > 0.3 then
+              print(string.format("held %.3f %.3f", held, position))
+              host.resume()
+              step, mark = "resumed", time
+          elseif step == "resumed" and time - mark > 0.3 then
+              print(string.format("moved %.3f %.3f", held, position))
+              host.stop()
+              step = "stopped"
+          elseif step == "stopped" then
+              print("stopped " .. tostring(host.music()))
+              step = "done"
+          end
+          SetShader(shader)
+          host.uniform("tint", 0, 1, 0)
+          DrawBoxWithColor(80, 60, 160, 120, 0, 0, 1, 1, 1, 1)
+          SetShader(0)
+      end`,
+    "res/bursts.wav": burstsWav(4, 40),
+    "res/sync_fade.track": trackFile([[0, 0, 0], [20, 1, 0]]),
+    "res/tint.shader": "[vertex]\nvoid main() { gl_Position = ftransform(); }\n" +
+      "[fragment]\nuniform vec3 tint;\nvoid main() { gl_FragColor = vec4(tint, 1.0); }\n",
+  });
+  const run = await openPage(`file://${page}`);
+  try {
+    await run.waitFor(/^notes: kept in memory$/);
+    const [w1, h1, w2, h2] = (await run.waitFor(/^size/)).split(" ").slice(1).map(Number);
+    assert.ok(w1 > 0 && w2 === w1 && h2 === 2 * h1, `${w1} ${h1} ${w2} ${h2}`);
+    const [, position, fade, ramp, row] = (await run.waitFor(/^seeked/, 20)).split(/ \w+ | /).map(Number);
+    assert.ok(position >= 1.5 && position < 1.7, `seeked to ${position}`);
+    assert.equal(fade, 1, "the file's step key at row 20 is passed at row 24");
+    assert.ok(Math.abs(row - position * 16) < 0.05 && Math.abs(ramp - row / 32) < 0.002, `${ramp} ${row}`);
+    const [held, pausedAt] = (await run.waitFor(/^held/, 10)).split(" ").slice(1);
+    assert.equal(pausedAt, held);
+    const [from, to] = (await run.waitFor(/^moved/, 10)).split(" ").slice(1).map(Number);
+    assert.ok(to > from + 0.1, `resumed from ${from} to ${to}`);
+    await run.waitFor(/^stopped nil$/, 5);
+    const centre = (await screenshotPixels(run.page)).pixel(320, 240);
+    assert.ok(near(centre, [0, 255, 0]), `the uniform's green: ${centre} ${run.lines.join("\n")}`);
+    assert.deepEqual(run.errors, []);
+  } finally {
+    await run.close();
+  }
+});
+
 test("the zip's index.html, served from 127.0.0.1", async () => {
   const demo = writeDemo({
     "res/main.lua": `function initialize() OpenWindow(100, 100, "zip") print("served") end
@@ -249,19 +310,8 @@ test("the zip's index.html, served from 127.0.0.1", async () => {
   const files = execFileSync("unzip", ["-Z1", zip]).toString().trim().split("\n");
   assert.ok(files.includes("index.html"), files.join(" "));
   assert.ok(files.length < 1000);
-  const server = createServer((request, response) => {
-    const path = join(site, new URL(request.url, "http://x").pathname);
-    try {
-      const body = readFileSync(path);
-      response.writeHead(200, { "Content-Type": extname(path) === ".html" ? "text/html" : "text/plain" });
-      response.end(body);
-    } catch {
-      response.writeHead(404);
-      response.end();
-    }
-  });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const run = await openPage(`http://127.0.0.1:${server.address().port}/index.html`);
+  const server = await serveFolder(site);
+  const run = await openPage(`${server.url}/index.html`);
   try {
     await run.waitFor(/^served$/);
     await run.page.waitForTimeout(300);

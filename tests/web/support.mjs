@@ -1,11 +1,13 @@
-// What the browser tests share: a demo packed by build-web/demohost-pack from files given as text,
-// a page of it opened in headless Chromium with its console lines and requests kept, and the
-// pixels of a screenshot.
+// What the browser tests and benchmarks share: a demo packed by build-web/demohost-pack from files
+// given as text, a folder served from 127.0.0.1, a page opened in headless Chromium with its
+// console lines and requests kept, the browser's audio clock read in the page, and the pixels of
+// a screenshot.
 import { chromium } from "playwright-core";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, rmSync } from "node:fs";
+import { createServer } from "node:http";
 import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
+import { dirname, extname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { inflateSync } from "node:zlib";
 
@@ -50,14 +52,93 @@ export function packPage(files, name = "demo") {
   return page;
 }
 
-// Opens `url` in headless Chromium (sound allowed at once unless `gesture` is asked for); the
-// page's console lines, errors and requests are kept.
-export async function openPage(url, { gesture = false, viewport = { width: 640, height: 480 } } = {}) {
-  const args = ["--headless=new", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
-    "--no-sandbox"];
-  if (!gesture) args.push("--autoplay-policy=no-user-gesture-required");
-  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args });
+// A WAV of `seconds` of 16-bit stereo at 44,100 Hz: a sine of `bin` (of 44,100 / 1,024 Hz) at
+// half scale during the first 0.1 s of each half second, silence between.
+export function burstsWav(seconds, bin) {
+  const frames = Math.round(seconds * 44100);
+  const wav = Buffer.alloc(44 + frames * 4);
+  wav.write("RIFF", 0, "latin1");
+  wav.writeUInt32LE(36 + frames * 4, 4);
+  wav.write("WAVEfmt ", 8, "latin1");
+  wav.writeUInt32LE(16, 16);
+  wav.writeUInt16LE(1, 20);
+  wav.writeUInt16LE(2, 22);
+  wav.writeUInt32LE(44100, 24);
+  wav.writeUInt32LE(44100 * 4, 28);
+  wav.writeUInt16LE(4, 32);
+  wav.writeUInt16LE(16, 34);
+  wav.write("data", 36, "latin1");
+  wav.writeUInt32LE(frames * 4, 40);
+  for (let i = 0; i < frames; i++) {
+    const t = i / 44100;
+    const v = t % 0.5 < 0.1 ? 0.5 * Math.sin(2 * Math.PI * (44100 / 1024) * bin * t) : 0;
+    const s = Math.round(v * 32767);
+    wav.writeInt16LE(s, 44 + i * 4);
+    wav.writeInt16LE(s, 46 + i * 4);
+  }
+  return wav;
+}
+
+// Serves `folder` over HTTP on 127.0.0.1; resolves to { url, close }.
+export async function serveFolder(folder) {
+  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+  const server = createServer((request, response) => {
+    const path = join(folder, decodeURIComponent(new URL(request.url, "http://x").pathname));
+    try {
+      const body = readFileSync(path);
+      response.writeHead(200, { "Content-Type": types[extname(path)] || "application/octet-stream" });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  return { url: `http://127.0.0.1:${server.address().port}`, close: () => server.close() };
+}
+
+// Runs in the page before its own scripts. Every buffer of sound the page starts is scanned for
+// onsets (a sample above 1% after 50 ms below it), each dated on the browser's audio clock by
+// when the buffer starts; each console line is dated on the same clock. So what was played when
+// is read off the browser's own schedule, not from the program.
+export function audioClockProbe() {
+  const probe = { onsets: [], lines: [], context: null, lastSound: -1 };
+  window.audioClockProbe = probe;
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (when = 0, offset = 0, ...rest) {
+    probe.context = this.context;
+    const buffer = this.buffer;
+    if (buffer) {
+      const begins = Math.max(when, this.context.currentTime);
+      const samples = buffer.getChannelData(0);
+      const first = Math.floor(offset * buffer.sampleRate);
+      for (let i = first; i < samples.length; i++) {
+        if (Math.abs(samples[i]) < 0.01) continue;
+        const at = begins + (i - first) / buffer.sampleRate;
+        if (at - probe.lastSound > 0.05) probe.onsets.push(at);
+        probe.lastSound = at;
+      }
+    }
+    return start.call(this, when, offset, ...rest);
+  };
+  const log = console.log;
+  console.log = function (...args) {
+    if (probe.context) probe.lines.push({ text: args.join(" "), at: probe.context.currentTime });
+    return log.apply(this, args);
+  };
+}
+
+// Opens `url` in headless Chromium (sound allowed at once unless `gesture` is asked for, `args`
+// added to the browser's, `initScript` run in the page before its own); the page's console lines,
+// errors and requests are kept.
+export async function openPage(url, { gesture = false, viewport = { width: 640, height: 480 },
+                                      args = [], initScript = null } = {}) {
+  const flags = ["--headless=new", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
+    "--no-sandbox", ...args];
+  if (!gesture) flags.push("--autoplay-policy=no-user-gesture-required");
+  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: flags });
   const page = await browser.newPage({ viewport });
+  if (initScript) await page.addInitScript(initScript);
   const run = { browser, page, lines: [], errors: [], requests: [] };
   page.on("console", (message) => run.lines.push(message.text()));
   page.on("pageerror", (error) => run.errors.push(error.message));
