@@ -28,7 +28,7 @@ add_executable(windows_unit_tests
   tests/tracks/tracks_test.cpp tests/live/editor_protocol_test.cpp tests/live/file_watch_test.cpp
   tests/live/live_pieces_test.cpp tests/audio/stream_control_test.cpp tests/audio/music_test.cpp
   tests/platform/platform_test.cpp tests/profile/profiler_test.cpp tests/profile/report_test.cpp
-  tests/support/audio_files.cpp tests/support/fake_clock.cpp tests/support/fake_editor.cpp
+  tests/osc/osc_packet_test.cpp tests/support/audio_files.cpp tests/support/fake_clock.cpp tests/support/fake_editor.cpp
   tests/support/gl.cpp
   tests/support/music_events.cpp)
 target_include_directories(windows_unit_tests PRIVATE tests)

@@ -3,84 +3,19 @@
 
 #include "osc/osc_packet.h"
 #include "support/run.h"
+#include "support/udp_socket.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstring>
-
-// A UDP socket of the test's on 127.0.0.1, on a port the system chose.
-class TestSocket {
-public:
-    TestSocket()
-    {
-        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in address = Loopback(0);
-        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t size = sizeof address;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-    }
-    ~TestSocket() { close(fd_); }
-    int Port() const { return port_; }
-    void SendTo(int port, const std::vector<unsigned char>& packet) const
-    {
-        sockaddr_in address = Loopback(port);
-        sendto(fd_, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&address),
-               sizeof address);
-    }
-    // The next datagram within five seconds; empty when none came.
-    std::vector<unsigned char> Receive() const
-    {
-        pollfd ready = {fd_, POLLIN, 0};
-        std::vector<unsigned char> packet(65536);
-        long got = poll(&ready, 1, 5000) == 1 ? recv(fd_, packet.data(), packet.size(), 0) : 0;
-        packet.resize(got > 0 ? static_cast<size_t>(got) : 0);
-        return packet;
-    }
-
-private:
-    static sockaddr_in Loopback(int port)
-    {
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        return address;
-    }
-    int fd_ = -1;
-    int port_ = 0;
-};
 
 static std::vector<unsigned char> Packet(const char* bytes, size_t size)
 {
     return std::vector<unsigned char>(bytes, bytes + size);
 }
 
-static std::vector<unsigned char> Message(const char* address, double number)
-{
-    OscMessage message;
-    message.address = address;
-    message.arguments.resize(1);
-    message.arguments[0].kind = OscArgument::kNumber;
-    message.arguments[0].number = number;
-    return WriteOscMessage(message);
-}
-
 TEST(Osc, MessagesOfEveryKindABundleAndOneSentBackWhileAMalformedPacketIsDropped)
 {
-    TestSocket sender, listener;
-    // A port that was free a moment ago, for demohost to listen on.
-    int port;
-    {
-        TestSocket probe;
-        port = probe.Port();
-    }
+    UdpSocket sender, listener;
+    int port = FreeUdpPort();
     ScriptDir dir;
     dir.Write("res/main.lua", R"(
         local host = require "demohost"
@@ -117,9 +52,9 @@ TEST(Osc, MessagesOfEveryKindABundleAndOneSentBackWhileAMalformedPacketIsDropped
     static const char kBundle[] = "#bundle\0\0\0\0\0\0\0\0\x01" "\0\0\0\x08/one\0\0\0\0"
                                   "\0\0\0\x0c/two\0\0\0\0,\0\0\0";
     sender.SendTo(port, Packet(kBundle, sizeof kBundle - 1));
-    sender.SendTo(port, Message("/reply", 21));
+    sender.SendTo(port, OscNumberMessage("/reply", 21));
     std::vector<unsigned char> back = listener.Receive();
-    sender.SendTo(port, Message("/quit", 0));
+    sender.SendTo(port, OscNumberMessage("/quit", 0));
     EXPECT_EQ(run.WaitForExit(20), 0) << run.Output();
 
     std::string out = run.Output();

@@ -1,12 +1,15 @@
 // The Windows programs end to end under Wine on the test display: demohost.exe draws boxes,
 // lines, text, an image and a render target through a shader, survives a script error, delivers
-// a sync point, quits with status 0 and loads the zones module; demohost-live.exe reloads a saved
+// a sync point, quits with status 0, loads the zones module and takes and sends OSC over
+// Winsock; demohost-live.exe reloads a saved
 // change with the music playing on, jumps on F8 and talks to the sync editor. The programs are
 // build-windows/'s.
 
+#include "osc/osc_packet.h"
 #include "support/fake_editor.h"
 #include "support/run.h"
 #include "support/screen.h"
+#include "support/udp_socket.h"
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
@@ -192,6 +195,45 @@ TEST_F(WindowsPrograms, TheDefaultDevicePlaysThroughPulseAudio)
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
     EXPECT_EQ(run.out.find("Audio error"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("sync beat\n"), std::string::npos) << run.out;
+}
+
+// OSC over Winsock: demohost.exe listens, sends itself a message, and answers one of this test's.
+TEST_F(WindowsPrograms, OscMessagesComeOverWinsockAndOneIsSentBack)
+{
+    UdpSocket sender, listener;
+    int port = FreeUdpPort();
+    dir.Write("res/main.lua", R"(
+local host = require "demohost"
+local back
+function initialize(args)
+    OpenWindow(64, 64, "windows-osc")
+    local port = tonumber(args[1])
+    back = tonumber(args[2])
+    print("listening", host.osc(port))
+    print("sent", host.osc_send("127.0.0.1", port, "/self", 1.5, "x"))
+end
+function update()
+    for _, m in ipairs(host.osc_messages()) do
+        print("message", m[1], m[2], m[3])
+        if m[1] == "/reply" then host.osc_send("127.0.0.1", back, "/back", m[2] * 2) end
+        if m[1] == "/quit" then Quit() end
+    end
+end
+)");
+    BackgroundRun run(kWine, dir, {WindowsProgram("demohost.exe"), std::to_string(port),
+                                   std::to_string(listener.Port())});
+    ASSERT_TRUE(run.WaitFor("message\t/self\t1.5\tx\n", 60)) << run.Output();
+    sender.SendTo(port, OscNumberMessage("/reply", 21));
+    std::vector<unsigned char> back = listener.Receive();
+    sender.SendTo(port, OscNumberMessage("/quit", 0));
+    EXPECT_EQ(run.WaitForExit(20), 0) << run.Output();
+    EXPECT_NE(run.Output().find("listening\ttrue\nsent\ttrue\n"), std::string::npos) << run.Output();
+    std::vector<OscMessage> reply;
+    ASSERT_TRUE(ReadOscPacket(back.data(), back.size(), reply)) << run.Output();
+    ASSERT_EQ(reply.size(), 1u);
+    EXPECT_EQ(reply[0].address, "/back");
+    ASSERT_EQ(reply[0].arguments.size(), 1u);
+    EXPECT_EQ(reply[0].arguments[0].number, 42);
 }
 
 TEST_F(WindowsPrograms, LiveReloadsASaveWithTheMusicPlayingOnAndJumpsOnF8)
