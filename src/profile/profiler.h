@@ -98,3 +98,16 @@ struct ZoneGuard {
     ZoneGuard PROFILE_CONCAT(zone_guard_, __LINE__)(PROFILE_CONCAT(zone_site_, __LINE__).cache, \
                                                     PROFILE_CONCAT(zone_site_, __LINE__).zone)
 #define PROFILE_BEGIN(site) begin_zone((site).cache, (site).zone)
+// The zones around one queued box or line, entered tens of thousands of times a frame. Where the
+// clock is coarse and dear to read (the browser's, rounded to 5 us or more, a call into the page
+// each time) they are left out and their time is their caller's: there they cost a third of a
+// frame of boxes and measure nothing.
+#ifdef DEMOHOST_COARSE_CLOCK
+#define PROFILE_PRIMITIVE_SITE(site, name)
+#define PROFILE_PRIMITIVE_BEGIN(site)
+#define PROFILE_PRIMITIVE_END()
+#else
+#define PROFILE_PRIMITIVE_SITE(site, name) PROFILE_SITE(site, name)
+#define PROFILE_PRIMITIVE_BEGIN(site) PROFILE_BEGIN(site)
+#define PROFILE_PRIMITIVE_END() end_zone()
+#endif

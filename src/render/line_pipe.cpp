@@ -22,8 +22,8 @@ void FillLinePipe(double x1, double y1, double x2, double y2, double width, cons
         FlushLinePipe();
         line_pipe.current_width = TruncateToInt(width);
     }
-    PROFILE_SITE(fill_line_pipe, "FillLinePipe");
-    PROFILE_BEGIN(fill_line_pipe);
+    PROFILE_PRIMITIVE_SITE(fill_line_pipe, "FillLinePipe");
+    PROFILE_PRIMITIVE_BEGIN(fill_line_pipe);
     float* position = line_pipe.positions + line_pipe.count * 4;
     position[0] = static_cast<float>(x1);
     position[1] = static_cast<float>(y1);
@@ -33,7 +33,7 @@ void FillLinePipe(double x1, double y1, double x2, double y2, double width, cons
     memcpy(colour, start, 4 * sizeof(float));
     memcpy(colour + 4, end, 4 * sizeof(float));
     line_pipe.count++;
-    end_zone();
+    PROFILE_PRIMITIVE_END();
 }
 
 static void DrawSingleLine()

@@ -101,8 +101,8 @@ void FillPipe(int texture, float r, float g, float b, float a, double x, double 
         FlushPipe();
         quad_pipe.current_texture = texture;
     }
-    PROFILE_SITE(fill_pipe, "FillPipe");
-    PROFILE_BEGIN(fill_pipe);
+    PROFILE_PRIMITIVE_SITE(fill_pipe, "FillPipe");
+    PROFILE_PRIMITIVE_BEGIN(fill_pipe);
 
     float hw = static_cast<float>(width * 0.5);
     float hh = static_cast<float>(height * 0.5);
@@ -130,7 +130,7 @@ void FillPipe(int texture, float r, float g, float b, float a, double x, double 
         colour[i * 4 + 3] = a;
     }
     quad_pipe.count++;
-    end_zone();
+    PROFILE_PRIMITIVE_END();
 }
 
 // One box goes through immediate mode: cheaper than switching three client arrays on and off.
