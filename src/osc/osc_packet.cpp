@@ -13,7 +13,7 @@ namespace {
 const int kMaxBundleDepth = 8;
 
 // What is left to read of one part of a packet.
-struct Reader {
+struct PacketReader {
     const unsigned char* at;
     size_t left;
 
@@ -80,7 +80,7 @@ float FloatOfBits(uint32_t bits)
 
 // One argument of type `tag`; false for a type this reader does not know (its size is unknown,
 // so the rest cannot be read either).
-bool ReadArgument(Reader& reader, char tag, OscArgument& argument)
+bool ReadArgument(PacketReader& reader, char tag, OscArgument& argument)
 {
     uint32_t word;
     uint64_t wide;
@@ -146,7 +146,7 @@ bool ReadArgument(Reader& reader, char tag, OscArgument& argument)
 
 // A message that fills `reader` exactly. One without a type tag string (older senders) has no
 // arguments; array brackets are read through, their items as arguments.
-bool ReadMessage(Reader reader, std::vector<OscMessage>& messages)
+bool ReadMessage(PacketReader reader, std::vector<OscMessage>& messages)
 {
     OscMessage message;
     if (!reader.String(message.address) || message.address.empty() || message.address[0] != '/')
@@ -168,7 +168,7 @@ bool ReadMessage(Reader reader, std::vector<OscMessage>& messages)
     return true;
 }
 
-bool ReadElement(Reader reader, int depth, std::vector<OscMessage>& messages)
+bool ReadElement(PacketReader reader, int depth, std::vector<OscMessage>& messages)
 {
     if (reader.left < 8 || memcmp(reader.at, "#bundle", 8) != 0)
         return ReadMessage(reader, messages);

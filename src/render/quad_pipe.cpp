@@ -11,8 +11,11 @@
 #include "render/pipes.h"
 #include "render/stream_buffer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 static QuadPipe quad_pipe;
 
@@ -70,27 +73,41 @@ static GLintptr StreamBatch(GLsizeiptr position_bytes, GLsizeiptr colour_bytes)
 
 // Where a buffer's arrays must be interleaved (the browser's GL emulation reads separate arrays
 // in a buffer as client memory): each corner's position, colour and texture coordinates side by
-// side, streamed as one array.
-static float interleaved[QuadPipe::kCapacity * 4 * 8];
+// side, streamed as one array. The colour goes as four bytes, as the framebuffer keeps it: the
+// browser's frame of many boxes is bound by moving and reading vertices, and this makes a
+// corner 20 bytes instead of 32.
+struct InterleavedCorner {
+    float x, y;
+    uint8_t rgba[4];
+    float u, v;
+};
+static InterleavedCorner interleaved[QuadPipe::kCapacity * 4];
+
+static uint8_t ColourByte(float value)
+{
+    return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
 
 static void PointAtInterleavedBatch(GLsizeiptr boxes)
 {
     for (GLsizeiptr v = 0; v < boxes * 4; v++) {
-        float* corner = interleaved + v * 8;
-        corner[0] = quad_pipe.positions[v * 2];
-        corner[1] = quad_pipe.positions[v * 2 + 1];
+        InterleavedCorner& corner = interleaved[v];
+        corner.x = quad_pipe.positions[v * 2];
+        corner.y = quad_pipe.positions[v * 2 + 1];
         for (int c = 0; c < 4; c++)
-            corner[2 + c] = quad_pipe.colours[v * 4 + c];
-        corner[6] = kTexCoords[static_cast<size_t>(v) * 2];
-        corner[7] = kTexCoords[static_cast<size_t>(v) * 2 + 1];
+            corner.rgba[c] = ColourByte(quad_pipe.colours[v * 4 + c]);
+        corner.u = kTexCoords[static_cast<size_t>(v) * 2];
+        corner.v = kTexCoords[static_cast<size_t>(v) * 2 + 1];
     }
-    GLsizeiptr bytes = boxes * 4 * 8 * static_cast<GLsizeiptr>(sizeof(float));
+    GLsizeiptr bytes = boxes * 4 * static_cast<GLsizeiptr>(sizeof(InterleavedCorner));
     GLintptr at = ReserveStream(quad_buffers.stream, bytes);
     glBufferSubData(GL_ARRAY_BUFFER, at, bytes, interleaved);
-    const GLsizei stride = 8 * sizeof(float);
+    const GLsizei stride = sizeof(InterleavedCorner);
     glVertexPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(at));
-    glColorPointer(4, GL_FLOAT, stride, reinterpret_cast<const void*>(at + 2 * sizeof(float)));
-    glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(at + 6 * sizeof(float)));
+    glColorPointer(4, GL_UNSIGNED_BYTE, stride,
+                   reinterpret_cast<const void*>(at + offsetof(InterleavedCorner, rgba)));
+    glTexCoordPointer(2, GL_FLOAT, stride,
+                      reinterpret_cast<const void*>(at + offsetof(InterleavedCorner, u)));
 }
 
 void FillPipe(int texture, float r, float g, float b, float a, double x, double y, double width,
