@@ -7,6 +7,7 @@
 #include "app/reload.h"
 #include "app/script_host.h"
 #include "app/window.h"
+#include "audio/heard.h"
 #include "audio/music.h"
 #include "osc/osc_port.h"
 #include "platform/gl.h"
@@ -127,6 +128,7 @@ static bool RunFrame(void* loop)
     if (!pieces.clock.Next(run.frame))
         return false;
     HoldFramePosition(pieces.clock, run.frame.time);
+    AnalyseHeardFrame(run.frame.dt);
     TakeOscMessages();
     DrawFrame(run.host, run.default_font.get(), run.frame);
     TickProblems();

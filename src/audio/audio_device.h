@@ -81,6 +81,7 @@ void SeekStream(AudioStream* stream, double seconds);
 void MoveStream(AudioStream* stream, double seconds);
 // A paused stream is not mixed: it is silent, raises no events and keeps its position.
 void PauseStream(AudioStream* stream, bool paused);
+bool StreamPaused(const AudioStream* stream);
 // Takes the stream out of the mix for good: it raises no more events (those held for blocks not
 // yet heard are dropped) and its spectrum is silence.
 void StopStream(AudioStream* stream);
@@ -99,3 +100,6 @@ const int kSpectrumSize = 512;
 // Magnitudes of bins 0..511 of a 1024-point FFT of the stream's last 1024 samples heard (mono,
 // before volume, Hann window), scaled so that a full-scale sine at a bin's centre reads 1.
 bool GetStreamSpectrum(AudioStream* stream, float out[kSpectrumSize]);
+// The stream's mono samples heard after `cursor` (a count of its samples, moved on past them),
+// at most the ring of its latest (kHistorySize, less what the device holds): their count.
+size_t TakeStreamHeard(AudioStream* stream, uint64_t& cursor, float* out);

@@ -26,6 +26,9 @@ static struct {
     bool held = false;  // the frame's position was read and nothing moved the music since
     bool playing = false;
     double position = 0, length = 0;
+    // Where the analysis of what is heard has read the last music started to.
+    const AudioStream* analysed = nullptr;
+    uint64_t analysed_to = 0;
 } music;
 
 // Sync names are copied when set and kept for the life of the process, like the streams whose
@@ -238,6 +241,19 @@ void StopMusic()
 {
     music.held = false;
     StopStream(music.channel);
+}
+
+bool TakeHeardMusic(float* out, size_t& count)
+{
+    double position = 0, length = 0;
+    if (!music.channel || StreamPaused(music.channel) || !MusicPosition(position, length))
+        return false;
+    if (music.analysed != music.channel) {
+        music.analysed = music.channel;
+        music.analysed_to = 0;
+    }
+    count = TakeStreamHeard(music.channel, music.analysed_to, out);
+    return true;
 }
 
 const float* AnalyzeSpectrum()

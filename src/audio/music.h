@@ -63,6 +63,9 @@ void StartMusicAt(double seconds);
 void PauseAllMusic(bool paused);
 // Moves every stream playing by `seconds` along its loop (see MoveStream).
 void MoveAllMusic(double seconds);
+// The mono samples of the last music started heard since the previous call into `out` (room for
+// kHistorySize): their `count`. False while none plays (none started, stopped, or paused).
+bool TakeHeardMusic(float* out, size_t& count);
 // The spectrum of the last music started (kSpectrumSize magnitudes); on failure the last values
 // read. The caller times it, with the copy to the script, as the zone "SpectrumAnalyze".
 const float* AnalyzeSpectrum();

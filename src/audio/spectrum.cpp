@@ -1,5 +1,5 @@
 // The spectrum of a stream: the last samples heard, under a Hann window, through the real
-// transform of real_fft.h. State: the window.
+// transform of real_fft.h; and the samples heard since a reader's last call. State: the window.
 
 #include "audio/mixer.h"
 #include "audio/real_fft.h"
@@ -41,4 +41,20 @@ bool GetStreamSpectrum(AudioStream* stream, float out[kSpectrumSize])
     for (int k = 0; k < kSpectrumSize; k++)
         out[k] = out[k] * 2 / hann.window_sum;
     return true;
+}
+
+size_t TakeStreamHeard(AudioStream* stream, uint64_t& cursor, float* out)
+{
+    LockMixer();
+    auto in_device = static_cast<uint64_t>(FramesInDevice());
+    uint64_t heard = stream->history_written > in_device ? stream->history_written - in_device : 0;
+    if (heard < cursor || heard - cursor > kHistorySize - in_device)
+        cursor = heard > kHistorySize - in_device ? heard - (kHistorySize - in_device) : 0;
+    auto count = static_cast<size_t>(heard - cursor);
+    size_t first = stream->history_next + 2 * kHistorySize - in_device - count;
+    for (size_t i = 0; i < count; i++)
+        out[i] = stream->history[(first + i) % kHistorySize];
+    UnlockMixer();
+    cursor = heard;
+    return count;
 }

@@ -117,6 +117,7 @@ void MixStream(AudioStream& s, float* out, int frames, std::vector<AudioEvent>& 
         float right = s.from[1] + (s.to[1] - s.from[1]) * static_cast<float>(s.fraction);
         s.history[s.history_next] = (left + right) * 0.5f;
         s.history_next = (s.history_next + 1) % kHistorySize;
+        s.history_written++;
         out[2 * i] += left * volume;
         out[2 * i + 1] += right * volume;
         s.fraction += s.step;

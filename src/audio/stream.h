@@ -56,6 +56,7 @@ struct AudioStream {
     std::atomic<float> volume{1.0f};
     float history[kHistorySize] = {};  // latest mono samples mixed, a ring
     size_t history_next = 0;           // where the next mixed sample goes
+    uint64_t history_written = 0;      // samples put in the ring since the stream began
     bool paused = false;               // not mixed: its position holds
     // Where the file stood after each block in flight, oldest first, and after the last heard.
     StreamMark marks[kMaxBlocksInFlight] = {};

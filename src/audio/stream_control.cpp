@@ -142,6 +142,11 @@ void PauseStream(AudioStream* stream, bool paused)
     UnlockMixer();
 }
 
+bool StreamPaused(const AudioStream* stream)
+{
+    return stream && stream->paused;
+}
+
 void StopStream(AudioStream* stream)
 {
     if (!stream)

@@ -1,6 +1,7 @@
 // Script bindings of the music functions: PlayMusic, PlayMusicWithSync, GetSpectrum, SetVolume,
-// and the module's music, seek, pause, resume and stop.
+// and the module's music, seek, pause, resume and stop, and levels, onsets, tempo and tap.
 
+#include "audio/heard.h"
 #include "audio/music.h"
 #include "profile/profiler.h"
 #include "script_args.h"
@@ -104,6 +105,41 @@ static int w_host_stop(lua_State*)
     return 0;
 }
 
+static int w_host_levels(lua_State* L)
+{
+    HeardLevels levels = HeardLevelsNow();
+    for (float value : {levels.level, levels.bass, levels.mid, levels.high})
+        lua_pushnumber(L, value);
+    return 4;
+}
+
+static int w_host_onsets(lua_State* L)
+{
+    HeardOnsets onsets = FrameOnsets();
+    lua_pushinteger(L, onsets.count);
+    lua_pushnumber(L, onsets.strength);
+    return 2;
+}
+
+static int w_host_tempo(lua_State* L)
+{
+    HeardTempo tempo;
+    if (!HeardTempoNow(tempo)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushnumber(L, tempo.bpm);
+    lua_pushnumber(L, tempo.phase);
+    lua_pushnumber(L, tempo.confidence);
+    return 3;
+}
+
+static int w_host_tap(lua_State*)
+{
+    TapTempo();
+    return 0;
+}
+
 static const luaL_Reg audio_globals[] = {
     {"PlayMusic", Guarded<w_PlayMusic>},
     {"PlayMusicWithSync", Guarded<w_PlayMusicWithSync>},
@@ -118,6 +154,10 @@ static const luaL_Reg audio_module[] = {
     {"pause", GuardedModule<w_host_pause>},
     {"resume", GuardedModule<w_host_resume>},
     {"stop", GuardedModule<w_host_stop>},
+    {"levels", GuardedModule<w_host_levels>},
+    {"onsets", GuardedModule<w_host_onsets>},
+    {"tempo", GuardedModule<w_host_tempo>},
+    {"tap", GuardedModule<w_host_tap>},
     {nullptr, nullptr},
 };
 
