@@ -10,7 +10,7 @@ set(sysroot ${DEMOHOST_WEB_SYSROOT})
 # sync editor's socket), no SDL output, no demohost-profile's summary, FFTW replaced by pocketfft.
 file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS src/*.cpp)
 list(FILTER WEB_SOURCES EXCLUDE REGEX
-     "/src/(pack|capture|live)/|/src/platform/(win32_|posix_folder_watch|posix_socket|net_addresses)")
+     "/src/(pack|capture|live)/|/src/platform/(win32_|posix_folder_watch|posix_socket|posix_sound_in|net_addresses)")
 list(FILTER WEB_SOURCES EXCLUDE REGEX
      "/src/audio/(real_fft_fftw|audio_output_sdl)\\.cpp$|/src/app/[a-z_]*main\\.cpp$")
 list(FILTER WEB_SOURCES EXCLUDE REGEX "/src/profile/profile_summary\\.cpp$")

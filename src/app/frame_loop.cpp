@@ -149,6 +149,7 @@ static void EndProgram(void* loop)
     // The audio thread stops before anything it could reach goes away.
     run.pieces.audio.Close();
     CloseOsc();
+    StopListening();
     run.default_font.reset();
     EndWindowLibrary();
     run.host.Close();

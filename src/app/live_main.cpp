@@ -5,6 +5,7 @@
 // Connected to the sync editor, it takes the tracks' keys from it and follows its cursor and pause.
 
 #include "app/device_audio.h"
+#include "audio/heard.h"
 #include "app/frame_loop.h"
 #include "app/fullscreen.h"
 #include "app/input.h"
@@ -52,6 +53,13 @@ int main(int argc, char** argv)
     if (!ParseLiveOptions(args, options, error)) {
         fprintf(stderr, "demohost-live: %s\n%s\n", error.c_str(), kLiveUsage);
         return 2;
+    }
+    if (options.listen) {
+        std::string name;
+        if (Listen(options.listen_name, name, error))
+            printf("demohost-live: listening to %s\n", name.c_str());
+        else
+            PrintProblem("demohost-live: cannot listen: %s\n", error.c_str());
     }
     LiveClock clock(options.start);
     DeviceAudio audio;

@@ -1,38 +1,110 @@
-// What is heard, analysed for the script: started by the first call that reads it, so that a
-// script that never asks pays nothing, then fed as each frame starts.
+// What is heard. The input listened to is read as each frame starts, and its latest samples kept
+// for the spectrum; the analysis starts at the first call that reads it, so that a script that
+// never asks pays nothing.
 
 #include "audio/heard.h"
 
 #include "audio/music.h"
+#include "audio/real_fft.h"
 #include "audio/stream.h"
+#include "platform/platform.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 
 static struct {
+    SoundInput* input = nullptr;
+    float latest[kFftSize] = {};  // the input's last samples, oldest first
+    float spectrum[kSpectrumSize] = {};
     std::unique_ptr<HeardAnalysis> analysis;
     HeardOnsets frame_onsets;
     float samples[kHistorySize] = {};
 } heard;
+
+std::vector<std::string> SoundInputNames(int& default_index)
+{
+    return SoundInputs(default_index);
+}
+
+static std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool Listen(const std::string& part, std::string& name, std::string& error)
+{
+    int default_index = -1;
+    std::vector<std::string> names = SoundInputs(default_index);
+    auto found = names.end();
+    if (part.empty() && default_index >= 0)
+        found = names.begin() + default_index;
+    else if (!part.empty())
+        found = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
+            return Lower(n).find(Lower(part)) != std::string::npos;
+        });
+    if (found == names.end()) {
+        error = names.empty() ? "there is no sound input"
+                : part.empty() ? "there is no default sound input"
+                               : "no sound input is named like \"" + part + "\"";
+        return false;
+    }
+    SoundInput* input = OpenSoundInput(*found, kAudioRate, error);
+    if (!input)
+        return false;
+    StopListening();
+    heard.input = input;
+    name = *found;
+    return true;
+}
+
+void StopListening()
+{
+    CloseSoundInput(heard.input);
+    heard.input = nullptr;
+    std::fill(std::begin(heard.latest), std::end(heard.latest), 0.0f);
+}
+
+// The input's samples since the frame before into heard.samples, the latest kept: their count.
+static size_t TakeInput()
+{
+    size_t count = ReadSoundInput(heard.input, heard.samples, kHistorySize);
+    size_t kept = std::min<size_t>(count, kFftSize);
+    std::copy(heard.latest + kept, heard.latest + kFftSize, heard.latest);
+    std::copy(heard.samples + count - kept, heard.samples + count, heard.latest + kFftSize - kept);
+    return count;
+}
+
+void AnalyseHeardFrame(double dt)
+{
+    size_t count = 0;
+    if (heard.input)
+        count = TakeInput();
+    if (!heard.analysis)
+        return;
+    if (!heard.input && !TakeHeardMusic(heard.samples, count)) {
+        count = static_cast<size_t>(std::clamp(dt, 0.0, 0.1) * kAudioRate);
+        std::fill(heard.samples, heard.samples + count, 0.0f);
+    }
+    heard.analysis->Feed(heard.samples, count);
+    heard.frame_onsets = heard.analysis->TakeOnsets();
+}
+
+const float* HeardSpectrum()
+{
+    if (!heard.input)
+        return AnalyzeSpectrum();
+    SamplesSpectrum(heard.latest, heard.spectrum);
+    return heard.spectrum;
+}
 
 static HeardAnalysis& Analysis()
 {
     if (!heard.analysis)
         heard.analysis = std::make_unique<HeardAnalysis>();
     return *heard.analysis;
-}
-
-void AnalyseHeardFrame(double dt)
-{
-    if (!heard.analysis)
-        return;
-    size_t count = 0;
-    if (!TakeHeardMusic(heard.samples, count)) {
-        count = static_cast<size_t>(std::clamp(dt, 0.0, 0.1) * kAudioRate);
-        std::fill(heard.samples, heard.samples + count, 0.0f);
-    }
-    heard.analysis->Feed(heard.samples, count);
-    heard.frame_onsets = heard.analysis->TakeOnsets();
 }
 
 HeardLevels HeardLevelsNow()

@@ -11,3 +11,6 @@ const int kFftSize = 2 * kSpectrumSize;
 float* FftInput();
 // The magnitudes of bins 0 to kSpectrumSize - 1 of the input's transform, unscaled.
 void FftMagnitudes(float out[kSpectrumSize]);
+
+// The spectrum of kFftSize samples, oldest first, with the same window and scale as a stream's.
+void SamplesSpectrum(const float samples[kFftSize], float out[kSpectrumSize]);

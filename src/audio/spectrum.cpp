@@ -21,6 +21,14 @@ static void MakeWindow()
     }
 }
 
+// The magnitudes of the window's samples, scaled so that a full-scale sine reads about 1.
+static void TransformWindowed(float out[kSpectrumSize])
+{
+    FftMagnitudes(out);
+    for (int k = 0; k < kSpectrumSize; k++)
+        out[k] = out[k] * 2 / hann.window_sum;
+}
+
 bool GetStreamSpectrum(AudioStream* stream, float out[kSpectrumSize])
 {
     if (!stream || !MixerTakesStreams())
@@ -37,10 +45,18 @@ bool GetStreamSpectrum(AudioStream* stream, float out[kSpectrumSize])
         input[i] = stream->history[(first + i) % kHistorySize] * hann.window[i];
     UnlockMixer();
 
-    FftMagnitudes(out);
-    for (int k = 0; k < kSpectrumSize; k++)
-        out[k] = out[k] * 2 / hann.window_sum;
+    TransformWindowed(out);
     return true;
+}
+
+void SamplesSpectrum(const float samples[kFftSize], float out[kSpectrumSize])
+{
+    if (hann.window_sum == 0)
+        MakeWindow();
+    float* input = FftInput();
+    for (int i = 0; i < kFftSize; i++)
+        input[i] = samples[i] * hann.window[i];
+    TransformWindowed(out);
 }
 
 size_t TakeStreamHeard(AudioStream* stream, uint64_t& cursor, float* out)

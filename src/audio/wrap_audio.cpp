@@ -1,5 +1,6 @@
 // Script bindings of the music functions: PlayMusic, PlayMusicWithSync, GetSpectrum, SetVolume,
-// and the module's music, seek, pause, resume and stop, and levels, onsets, tempo and tap.
+// and the module's music, seek, pause, resume and stop, inputs and listen, and levels, onsets,
+// tempo and tap.
 
 #include "audio/heard.h"
 #include "audio/music.h"
@@ -54,7 +55,7 @@ static int w_PlayMusicWithSync(lua_State* L)
 static int w_GetSpectrum(lua_State* L)
 {
     PROFILE_SCOPE("SpectrumAnalyze");
-    const float* spectrum = AnalyzeSpectrum();
+    const float* spectrum = HeardSpectrum();
     lua_createtable(L, kSpectrumSize, 0);
     for (int i = 0; i < kSpectrumSize; i++) {
         lua_pushnumber(L, spectrum[i]);
@@ -103,6 +104,36 @@ static int w_host_stop(lua_State*)
 {
     StopMusic();
     return 0;
+}
+
+static int w_host_inputs(lua_State* L)
+{
+    int default_index = -1;
+    std::vector<std::string> names = SoundInputNames(default_index);
+    lua_createtable(L, static_cast<int>(names.size()), 0);
+    for (size_t i = 0; i < names.size(); i++) {
+        lua_pushlstring(L, names[i].data(), names[i].size());
+        lua_rawseti(L, -2, static_cast<int>(i) + 1);
+    }
+    return 1;
+}
+
+// listen(false) stops; listen() or listen(name) opens an input.
+static int w_host_listen(lua_State* L)
+{
+    if (lua_isboolean(L, 1) && !lua_toboolean(L, 1)) {
+        StopListening();
+        return 0;
+    }
+    std::string part = lua_isnoneornil(L, 1) ? "" : luaL_checkstring(L, 1);
+    std::string name, error;
+    if (!Listen(part, name, error)) {
+        lua_pushnil(L);
+        lua_pushlstring(L, error.data(), error.size());
+        return 2;
+    }
+    lua_pushlstring(L, name.data(), name.size());
+    return 1;
 }
 
 static int w_host_levels(lua_State* L)
@@ -154,6 +185,8 @@ static const luaL_Reg audio_module[] = {
     {"pause", GuardedModule<w_host_pause>},
     {"resume", GuardedModule<w_host_resume>},
     {"stop", GuardedModule<w_host_stop>},
+    {"inputs", GuardedModule<w_host_inputs>},
+    {"listen", GuardedModule<w_host_listen>},
     {"levels", GuardedModule<w_host_levels>},
     {"onsets", GuardedModule<w_host_onsets>},
     {"tempo", GuardedModule<w_host_tempo>},

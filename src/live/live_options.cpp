@@ -61,6 +61,11 @@ bool ParseLiveOptions(const std::vector<std::string>& args, LiveOptions& options
             i++;
             continue;
         }
+        if (args[i] == "--listen" || args[i].rfind("--listen=", 0) == 0) {
+            options.listen = true;
+            options.listen_name = args[i].size() > 9 ? args[i].substr(9) : "";
+            continue;
+        }
         error = "bad argument '" + args[i] + "'";
         return false;
     }

@@ -94,3 +94,16 @@ void CloseSocket(Socket socket);
 // A UDP socket taking datagrams sent to `port` on every interface (IPv6 and IPv4 where the
 // system has both, else IPv4); kNoSocket with `error` when the port cannot be had.
 Socket OpenDatagramPort(int port, std::string& error);
+
+// Sound inputs: capture devices (a microphone, a line-in) and, where the system offers them, what
+// each output plays (PulseAudio's and PipeWire's monitors). Their names in the system's order;
+// `default_index` is the system's default input, -1 when it has none.
+std::vector<std::string> SoundInputs(int& default_index);
+struct SoundInput;
+// Opens the input named `name` (one of SoundInputs'), taking mono samples at `rate`; null with
+// `error` when it cannot.
+SoundInput* OpenSoundInput(const std::string& name, int rate, std::string& error);
+// Moves the samples that came since the last call into `out`, at most `max` (the latest, when
+// more came): their count. Never waits.
+size_t ReadSoundInput(SoundInput* input, float* out, size_t max);
+void CloseSoundInput(SoundInput* input);

@@ -140,8 +140,10 @@ TEST(LiveOptions, StartPointEditorMonitorScriptArgumentsAndBadArguments)
     EXPECT_EQ(options.editor_port, "9000");
     ASSERT_TRUE(ParseLiveOptions({"--editor", "[::1]:1338"}, options, error));
     EXPECT_EQ(options.editor_host, "::1");
-    ASSERT_TRUE(ParseLiveOptions({"--monitor", "2"}, options, error));
+    ASSERT_TRUE(ParseLiveOptions({"--monitor", "2", "--listen=Line In"}, options, error));
     EXPECT_EQ(options.monitor, 2);
+    EXPECT_TRUE(options.listen);
+    EXPECT_EQ(options.listen_name, "Line In");
 
     for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
              {"--at"}, {"--at", "-1"}, {"--at", "5s"}, {"--at", "nan"}, {"script-arg"},

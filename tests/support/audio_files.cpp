@@ -44,6 +44,11 @@ static float Sine(double amplitude, double frequency, size_t frame, int rate)
     return static_cast<float>(amplitude * std::sin(2 * M_PI * frequency * frame / rate));
 }
 
+std::string WriteSamples(const std::string& name, const std::vector<float>& samples)
+{
+    return WriteWav(name, samples, 44100, 1);
+}
+
 std::string WriteSine(const std::string& name, double seconds, double frequency, double amplitude,
                       int rate, int channels)
 {

@@ -24,5 +24,7 @@ std::string WriteSineOnChannel(const std::string& name, int channels, int channe
                                double frequency, double amplitude);
 // A mono WAV file of `seconds` of white noise at full scale, the same every time.
 std::string WriteNoise(const std::string& name, double seconds);
+// A mono WAV file of `samples` at 44100 Hz.
+std::string WriteSamples(const std::string& name, const std::vector<float>& samples);
 // Appends a 128-byte ID3v1 block with the given fields (cut to 30 bytes).
 void AppendId3v1(const std::string& path, const std::string& title, const std::string& artist);

@@ -1,0 +1,108 @@
+// Sound in, end to end on the PulseAudio null sink: a file played into the sink with paplay and
+// taken by demohost from the sink's monitor: a tone at its bin in the spectrum with the levels
+// rising and falling with it, silence without onsets, and a click track at 120 BPM with one onset
+// a click and its tempo found.
+
+#include "support/audio_files.h"
+#include "support/run.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+// One second of a sine at bin 40 (1,722.7 Hz) at half scale, a second of silence, then clicks
+// (a decaying 1 kHz burst) every half second for eight seconds.
+static std::string WriteToneSilenceClicks()
+{
+    const double rate = 44100;
+    std::vector<float> samples(static_cast<size_t>(10 * rate));
+    for (size_t i = 0; i < static_cast<size_t>(rate); i++)
+        samples[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 40 * rate / 1024 * static_cast<double>(i) / rate));
+    for (double at = 2.25; at < 10; at += 0.5)
+        for (size_t i = 0; i < 2000; i++)
+            samples[static_cast<size_t>(at * rate) + i] = static_cast<float>(
+                0.8 * std::exp(-static_cast<double>(i) / 300) * std::sin(2 * M_PI * 1000 * static_cast<double>(i) / rate));
+    return WriteSamples("tone-silence-clicks.wav", samples);
+}
+
+struct Frame {
+    double time;
+    int bin, onsets;
+    double level, bpm;
+};
+
+TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
+{
+    setenv("XDG_RUNTIME_DIR", DEMOHOST_PULSE_DIR, 1);
+    std::string file = WriteToneSilenceClicks();
+    ScriptDir dir;
+    dir.Write("res/main.lua", R"(
+        local host = require "demohost"
+        function initialize()
+            OpenWindow(64, 64, "sound-in")
+            print("inputs " .. table.concat(host.inputs(), "|"))
+            print("listening", host.listen("MONITOR"))
+            print("nothing", host.listen("no such input"))
+        end
+        function update(time)
+            local s, best, bin = GetSpectrum(), 0, 0
+            for i = 1, 512 do if s[i] > best then best, bin = s[i], i - 1 end end
+            local level = host.levels()
+            print(string.format("frame %.3f %d %.3f %d %.1f", time, bin, level, host.onsets(), host.tempo() or 0))
+            if io.open("quit") then Quit() end
+        end
+    )");
+    BackgroundRun run(DEMOHOST_PATH, dir, {});
+    ASSERT_TRUE(run.WaitFor("frame ", 20)) << run.Output();
+    std::string play = "paplay '" + file + "'";
+    ASSERT_EQ(system(play.c_str()), 0);
+    // The last of the sound through the sink and its monitor.
+    usleep(300000);
+    dir.Write("quit", "");
+    ASSERT_EQ(run.WaitForExit(10), 0) << run.Output();
+    unsetenv("XDG_RUNTIME_DIR");
+
+    std::string out = run.Output();
+    ASSERT_EQ(Lines(out, "inputs ").size(), 1u) << out.substr(0, 400);
+    EXPECT_NE(Lines(out, "inputs ")[0].find("Monitor of Null Output"), std::string::npos);
+    EXPECT_NE(out.find("listening\tMonitor of Null Output\n"), std::string::npos) << out.substr(0, 400);
+    EXPECT_NE(out.find("nothing\tnil\tno sound input is named like \"no such input\"\n"), std::string::npos);
+    std::vector<Frame> frames;
+    for (const std::string& line : Lines(out, "frame ")) {
+        Frame f{};
+        sscanf(line.c_str(), "%lf %d %lf %d %lf", &f.time, &f.bin, &f.level, &f.onsets, &f.bpm);
+        frames.push_back(f);
+    }
+    // The tone: its frames, at bin 40 and loud.
+    auto tone_start = std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return f.bin == 40 && f.level > 0.5; });
+    ASSERT_NE(tone_start, frames.end()) << out;
+    double start = tone_start->time;
+    int tone_frames = 0, onsets_in_silence = 0, clicks = 0;
+    std::vector<double> click_times;
+    for (const Frame& f : frames) {
+        double t = f.time - start;
+        tone_frames += t > 0.1 && t < 0.9 && f.bin == 40 && f.level > 0.5;
+        // 0.7 s after the tone the level has fallen (by a time constant of 0.25 s); the silence
+        // after it gives no onset.
+        if (t > 1.7 && t < 2.05) {
+            EXPECT_LT(f.level, 0.1) << t;
+            onsets_in_silence += f.onsets;
+        }
+        if (t > 2.05 && f.onsets > 0) {
+            clicks += f.onsets;
+            click_times.push_back(f.time);
+        }
+    }
+    EXPECT_GT(tone_frames, 30);
+    EXPECT_EQ(onsets_in_silence, 0);
+    EXPECT_EQ(clicks, 16) << out;
+    // The sink's monitor delivers in blocks whose timing wavers by tens of milliseconds.
+    for (size_t i = 1; i < click_times.size(); i++)
+        EXPECT_NEAR(click_times[i] - click_times[i - 1], 0.5, 0.1) << i;
+    ASSERT_GE(click_times.size(), 2u);
+    EXPECT_NEAR((click_times.back() - click_times.front()) / static_cast<double>(click_times.size() - 1), 0.5, 0.01);
+    EXPECT_NEAR(frames.back().bpm, 120, 2);
+}
