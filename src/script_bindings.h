@@ -22,6 +22,7 @@ ScriptBindings ProfileBindings();
 ScriptBindings TextBindings();
 ScriptBindings TracksBindings();
 ScriptBindings OscBindings();
+ScriptBindings MidiBindings();
 
 // The name a guarded function is registered under, for its out-of-memory message; the registry
 // names each one as it registers it. Names are kept for the process (static text).

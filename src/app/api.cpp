@@ -7,7 +7,7 @@
 
 static ScriptBindings (*const kSubsystems[])() = {
     WindowBindings, RenderBindings, AudioBindings, ProfileBindings, TextBindings, TracksBindings,
-    OscBindings,
+    OscBindings, MidiBindings,
 };
 
 // Runs `each(entry)` for every entry of the chosen table of every subsystem.

@@ -9,6 +9,7 @@
 #include "app/window.h"
 #include "audio/heard.h"
 #include "audio/music.h"
+#include "midi/midi_in.h"
 #include "osc/osc_port.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
@@ -130,6 +131,7 @@ static bool RunFrame(void* loop)
     HoldFramePosition(pieces.clock, run.frame.time);
     AnalyseHeardFrame(run.frame.dt);
     TakeOscMessages();
+    TakeMidiEvents();
     DrawFrame(run.host, run.default_font.get(), run.frame);
     TickProblems();
     if (!pieces.output.FrameDrawn())
@@ -149,6 +151,7 @@ static void EndProgram(void* loop)
     // The audio thread stops before anything it could reach goes away.
     run.pieces.audio.Close();
     CloseOsc();
+    CloseMidi();
     StopListening();
     run.default_font.reset();
     EndWindowLibrary();

@@ -49,8 +49,9 @@ TEST(HeardAnalysis, AClickTrackGivesOneOnsetAClickAndItsTempo)
         HeardOnsets frame = analysis.TakeOnsets();
         for (int i = 0; i < frame.count; i++)
             onsets.push_back(analysis.Now());
-        if (frame.count)
+        if (frame.count) {
             EXPECT_GT(frame.strength, 0.3f);
+        }
         if (found_at < 0 && analysis.Tempo(tempo) && std::abs(tempo.bpm - 120) < 2)
             found_at = analysis.Now();
     });

@@ -1,0 +1,155 @@
+// MIDI in through RtMidi. Its thread hands each message's bytes over under a lock; the frame
+// loop decodes them as the frame starts.
+
+#include "midi/midi_in.h"
+
+#include <RtMidi.h>
+
+#ifdef __UNIX_JACK__
+#include <jack/jack.h>
+#endif
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct Port {
+    RtMidi::Api api;
+    unsigned index;
+    std::string name;
+};
+
+void Silent(const char*) {}
+
+// RtMidi's warnings (no port, no server) are its answer here, not something to print.
+void Quiet(RtMidiError::Type, const std::string&, void*) {}
+
+// Every source of every API compiled in, in that order.
+std::vector<Port> ListPorts()
+{
+#ifdef __UNIX_JACK__
+    // JACK's library prints its failure to reach a server that is not running.
+    jack_set_error_function(Silent);
+    jack_set_info_function(Silent);
+#endif
+    std::vector<Port> ports;
+    std::vector<RtMidi::Api> apis;
+    RtMidi::getCompiledApi(apis);
+    for (RtMidi::Api api : apis) {
+        try {
+            RtMidiIn in(api, "demohost");
+            in.setErrorCallback(Quiet);
+            for (unsigned i = 0; i < in.getPortCount(); i++)
+                ports.push_back({api, i, in.getPortName(i)});
+        } catch (const RtMidiError&) {
+        }
+    }
+    return ports;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+static struct {
+    std::unique_ptr<RtMidiIn> in;
+    std::mutex lock;
+    std::vector<uint8_t> arrived;  // bytes from RtMidi's thread, under the lock
+    std::vector<uint8_t> taken;
+    MidiDecoder decoder;
+    std::vector<MidiEvent> frame_events;
+    // Each control's latest value on each channel (1 to 16) and on any (0); NaN before one came.
+    double controls[17][128];
+} midi;
+
+// No control has a value until one comes.
+static const bool kControlsCleared = [] {
+    std::fill(&midi.controls[0][0], &midi.controls[0][0] + 17 * 128, NAN);
+    return true;
+}();
+
+static void Arrived(double, std::vector<unsigned char>* message, void*)
+{
+    std::lock_guard<std::mutex> hold(midi.lock);
+    midi.arrived.insert(midi.arrived.end(), message->begin(), message->end());
+}
+
+std::vector<std::string> MidiSources()
+{
+    std::vector<std::string> names;
+    for (const Port& port : ListPorts())
+        names.push_back(port.name);
+    return names;
+}
+
+bool OpenMidi(const std::string& part, std::string& name, std::string& error)
+{
+    std::vector<Port> ports = ListPorts();
+    auto found = std::find_if(ports.begin(), ports.end(), [&](const Port& port) {
+        return Lower(port.name).find(Lower(part)) != std::string::npos;
+    });
+    if (found == ports.end()) {
+        error = ports.empty() ? "there is no MIDI source"
+                              : "no MIDI source is named like \"" + part + "\"";
+        return false;
+    }
+    try {
+        auto in = std::make_unique<RtMidiIn>(found->api, "demohost");
+        in->setErrorCallback(Quiet);
+        in->ignoreTypes(true, true, true);
+        in->setCallback(Arrived);
+        in->openPort(found->index, "demohost in");
+        CloseMidi();
+        midi.in = std::move(in);
+    } catch (const RtMidiError& failure) {
+        error = failure.getMessage();
+        return false;
+    }
+    name = found->name;
+    return true;
+}
+
+void TakeMidiEvents()
+{
+    midi.frame_events.clear();
+    midi.taken.clear();
+    {
+        std::lock_guard<std::mutex> hold(midi.lock);
+        std::swap(midi.arrived, midi.taken);
+    }
+    midi.decoder.Read(midi.taken.data(), midi.taken.size(), midi.frame_events);
+    for (const MidiEvent& event : midi.frame_events) {
+        if (event.kind == MidiEvent::kControl)
+            midi.controls[event.channel][event.number] = midi.controls[0][event.number] = event.value;
+    }
+}
+
+const std::vector<MidiEvent>& FrameMidiEvents()
+{
+    return midi.frame_events;
+}
+
+bool ControlValue(int number, int channel, double& value)
+{
+    if (number < 0 || number > 127 || channel < 0 || channel > 16)
+        return false;
+    value = midi.controls[channel][number];
+    return !std::isnan(value);
+}
+
+void CloseMidi()
+{
+    if (midi.in) {
+        midi.in->closePort();
+        midi.in.reset();
+    }
+}
