@@ -32,9 +32,15 @@ step() {
   echo "$sum" >"$sysroot/stamps/$name"
 }
 
-# The two libraries that every build takes as sources: pocketfft's, for the spectrum, and stb's
+# The libraries that every build takes as sources: RtMidi's (one file, compiled into the engine),
+# pocketfft's, for the spectrum, and stb's
 # image headers with a library of their implementations and a pkg-config file, as Debian's
 # package has. $CC and $AR are the build's compiler and archiver.
+build_rtmidi() {
+  mkdir -p "$sysroot/include/rtmidi"
+  cp RtMidi.cpp RtMidi.h "$sysroot/include/rtmidi/"
+}
+
 build_pocketfft() {
   mkdir -p "$sysroot/include/pocketfft"
   cp pocketfft.c pocketfft.h "$sysroot/include/pocketfft/"

@@ -74,5 +74,6 @@ step flac flac-1.4.3.tar.gz
 step mpg123 mpg123-1.33.4.tar.gz
 step lame lame_3.100.orig.tar.gz
 step sndfile libsndfile-1.2.2.tar.gz
+step rtmidi rtmidi_5.0.0.orig.tar.gz
 step pocketfft pocketfft-c.tar.gz
 step stb stb-31c1ad3-image.tar.gz

@@ -14,7 +14,8 @@ list(FILTER WEB_SOURCES EXCLUDE REGEX
 list(FILTER WEB_SOURCES EXCLUDE REGEX
      "/src/audio/(real_fft_fftw|audio_output_sdl)\\.cpp$|/src/app/[a-z_]*main\\.cpp$")
 list(FILTER WEB_SOURCES EXCLUDE REGEX "/src/profile/profile_summary\\.cpp$")
-list(APPEND WEB_SOURCES ${sysroot}/include/pocketfft/pocketfft.c)
+# RtMidi without a system interface: a page lists no MIDI source.
+list(APPEND WEB_SOURCES ${sysroot}/include/pocketfft/pocketfft.c ${sysroot}/include/rtmidi/RtMidi.cpp)
 
 set(WEB_COMPILE_OPTIONS -O2 -DGL_GLEXT_PROTOTYPES -DDEMOHOST_COARSE_CLOCK -sUSE_GLFW=3)
 set(WEB_LINK_OPTIONS
@@ -24,7 +25,8 @@ set(WEB_LINK_OPTIONS
   "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']")
 
 add_library(engine STATIC ${WEB_SOURCES})
-target_include_directories(engine PUBLIC src ${sysroot}/include ${sysroot}/include/lua5.1)
+target_include_directories(engine PUBLIC src ${sysroot}/include ${sysroot}/include/lua5.1
+                           ${sysroot}/include/rtmidi)
 target_compile_options(engine PUBLIC ${WEB_COMPILE_OPTIONS})
 target_link_libraries(engine PUBLIC
   ${sysroot}/lib/libsndfile.a ${sysroot}/lib/libvorbisenc.a ${sysroot}/lib/libvorbisfile.a
