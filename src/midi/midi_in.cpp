@@ -8,6 +8,9 @@
 #ifdef __UNIX_JACK__
 #include <jack/jack.h>
 #endif
+#ifdef __LINUX_ALSA__
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -28,18 +31,37 @@ void Silent(const char*) {}
 // RtMidi's warnings (no port, no server) are its answer here, not something to print.
 void Quiet(RtMidiError::Type, const std::string&, void*) {}
 
-// Every source of every API compiled in, in that order.
+// Whether `api` can answer here. RtMidi prints its failure to start one before it throws, and
+// JACK's library its failure to reach a server, so they are asked first, quietly.
+bool Available(RtMidi::Api api)
+{
+#ifdef __LINUX_ALSA__
+    if (api == RtMidi::LINUX_ALSA)
+        return access("/dev/snd/seq", R_OK | W_OK) == 0;
+#endif
+#ifdef __UNIX_JACK__
+    if (api == RtMidi::UNIX_JACK) {
+        jack_set_error_function(Silent);
+        jack_set_info_function(Silent);
+        jack_status_t status;
+        jack_client_t* client = jack_client_open("demohost", JackNoStartServer, &status);
+        if (client)
+            jack_client_close(client);
+        return client != nullptr;
+    }
+#endif
+    return api != RtMidi::RTMIDI_DUMMY;
+}
+
+// Every source of every API compiled in that answers, in that order.
 std::vector<Port> ListPorts()
 {
-#ifdef __UNIX_JACK__
-    // JACK's library prints its failure to reach a server that is not running.
-    jack_set_error_function(Silent);
-    jack_set_info_function(Silent);
-#endif
     std::vector<Port> ports;
     std::vector<RtMidi::Api> apis;
     RtMidi::getCompiledApi(apis);
     for (RtMidi::Api api : apis) {
+        if (!Available(api))
+            continue;
         try {
             RtMidiIn in(api, "demohost");
             in.setErrorCallback(Quiet);

@@ -197,7 +197,8 @@ TEST_F(WindowsPrograms, TheDefaultDevicePlaysThroughPulseAudio)
     EXPECT_NE(run.out.find("sync beat\n"), std::string::npos) << run.out;
 }
 
-// OSC over Winsock: demohost.exe listens, sends itself a message, and answers one of this test's.
+// OSC over Winsock: demohost.exe listens, sends itself a message, and answers one of this test's;
+// the sound inputs and MIDI sources are listed (Wine may have none: no error).
 TEST_F(WindowsPrograms, OscMessagesComeOverWinsockAndOneIsSentBack)
 {
     UdpSocket sender, listener;
@@ -211,6 +212,7 @@ function initialize(args)
     back = tonumber(args[2])
     print("listening", host.osc(port))
     print("sent", host.osc_send("127.0.0.1", port, "/self", 1.5, "x"))
+    print("inputs", #host.inputs(), "midi", #host.midi_inputs())
 end
 function update()
     for _, m in ipairs(host.osc_messages()) do
@@ -227,7 +229,8 @@ end
     std::vector<unsigned char> back = listener.Receive();
     sender.SendTo(port, OscNumberMessage("/quit", 0));
     EXPECT_EQ(run.WaitForExit(20), 0) << run.Output();
-    EXPECT_NE(run.Output().find("listening\ttrue\nsent\ttrue\n"), std::string::npos) << run.Output();
+    EXPECT_NE(run.Output().find("listening\ttrue\nsent\ttrue\ninputs\t"), std::string::npos) << run.Output();
+    EXPECT_NE(run.Output().find("\tmidi\t"), std::string::npos) << run.Output();
     std::vector<OscMessage> reply;
     ASSERT_TRUE(ReadOscPacket(back.data(), back.size(), reply)) << run.Output();
     ASSERT_EQ(reply.size(), 1u);
