@@ -7,6 +7,8 @@
 #include <lua.hpp>
 
 #include <new>
+#include <string>
+#include <vector>
 
 // Two tables ending with a null name; either may be null. Every function in them is guarded.
 struct ScriptBindings {
@@ -54,4 +56,14 @@ int GuardedModule(lua_State* L)
     } catch (const std::bad_alloc&) {
     }
     return ModuleOutOfMemory(L, GuardedModule<F>);
+}
+
+// Pushes `strings` as an array.
+inline void PushStringArray(lua_State* L, const std::vector<std::string>& strings)
+{
+    lua_createtable(L, static_cast<int>(strings.size()), 0);
+    for (size_t i = 0; i < strings.size(); i++) {
+        lua_pushlstring(L, strings[i].data(), strings[i].size());
+        lua_rawseti(L, -2, static_cast<int>(i) + 1);
+    }
 }

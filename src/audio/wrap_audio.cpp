@@ -109,12 +109,7 @@ static int w_host_stop(lua_State*)
 static int w_host_inputs(lua_State* L)
 {
     int default_index = -1;
-    std::vector<std::string> names = SoundInputNames(default_index);
-    lua_createtable(L, static_cast<int>(names.size()), 0);
-    for (size_t i = 0; i < names.size(); i++) {
-        lua_pushlstring(L, names[i].data(), names[i].size());
-        lua_rawseti(L, -2, static_cast<int>(i) + 1);
-    }
+    PushStringArray(L, SoundInputNames(default_index));
     return 1;
 }
 

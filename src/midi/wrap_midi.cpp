@@ -5,12 +5,7 @@
 
 static int w_host_midi_inputs(lua_State* L)
 {
-    std::vector<std::string> names = MidiSources();
-    lua_createtable(L, static_cast<int>(names.size()), 0);
-    for (size_t i = 0; i < names.size(); i++) {
-        lua_pushlstring(L, names[i].data(), names[i].size());
-        lua_rawseti(L, -2, static_cast<int>(i) + 1);
-    }
+    PushStringArray(L, MidiSources());
     return 1;
 }
 

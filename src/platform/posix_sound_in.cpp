@@ -3,6 +3,7 @@
 // on a thread of its own in blocks of 512 samples.
 
 #include "platform/platform.h"
+#include "platform/sample_queue.h"
 
 #include <pulse/error.h>
 #include <pulse/pulseaudio.h>
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -80,8 +80,6 @@ Listing ListSources()
 }
 
 const size_t kBlock = 512;
-// What waits to be read: a second at 44,100 samples a second.
-const size_t kKept = 44100;
 
 }  // namespace
 
@@ -102,22 +100,16 @@ struct SoundInput {
     pa_simple* stream = nullptr;
     std::thread reader;
     std::atomic<bool> running{true};
-    std::mutex lock;
-    std::vector<float> waiting;
+    SampleQueue queue;
 };
 
-// The reader thread: blocks as they come, the oldest dropped beyond a second.
+// The reader thread: blocks as they come.
 static void ReadBlocks(SoundInput* input)
 {
     float block[kBlock];
     int error = 0;
-    while (input->running.load() && pa_simple_read(input->stream, block, sizeof block, &error) >= 0) {
-        std::lock_guard<std::mutex> hold(input->lock);
-        input->waiting.insert(input->waiting.end(), block, block + kBlock);
-        if (input->waiting.size() > kKept)
-            input->waiting.erase(input->waiting.begin(),
-                                 input->waiting.end() - static_cast<long>(kKept));
-    }
+    while (input->running.load() && pa_simple_read(input->stream, block, sizeof block, &error) >= 0)
+        input->queue.Push(block, kBlock);
 }
 
 SoundInput* OpenSoundInput(const std::string& name, int rate, std::string& error)
@@ -148,11 +140,7 @@ SoundInput* OpenSoundInput(const std::string& name, int rate, std::string& error
 
 size_t ReadSoundInput(SoundInput* input, float* out, size_t max)
 {
-    std::lock_guard<std::mutex> hold(input->lock);
-    size_t count = std::min(max, input->waiting.size());
-    std::copy(input->waiting.end() - static_cast<long>(count), input->waiting.end(), out);
-    input->waiting.clear();
-    return count;
+    return input->queue.Take(out, max);
 }
 
 void CloseSoundInput(SoundInput* input)

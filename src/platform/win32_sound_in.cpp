@@ -2,14 +2,11 @@
 // SDL's audio thread in blocks of 512 samples.
 
 #include "platform/platform.h"
+#include "platform/sample_queue.h"
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <mutex>
-
-// What waits to be read: a second at 44,100 samples a second.
-static const size_t kKept = 44100;
 
 std::vector<std::string> SoundInputs(int& default_index)
 {
@@ -37,18 +34,13 @@ std::vector<std::string> SoundInputs(int& default_index)
 
 struct SoundInput {
     SDL_AudioDeviceID device = 0;
-    std::mutex lock;
-    std::vector<float> waiting;
+    SampleQueue queue;
 };
 
 static void TakeBlock(void* user, Uint8* bytes, int length)
 {
-    auto* input = static_cast<SoundInput*>(user);
-    const auto* samples = reinterpret_cast<const float*>(bytes);
-    std::lock_guard<std::mutex> hold(input->lock);
-    input->waiting.insert(input->waiting.end(), samples, samples + length / sizeof(float));
-    if (input->waiting.size() > kKept)
-        input->waiting.erase(input->waiting.begin(), input->waiting.end() - static_cast<long>(kKept));
+    static_cast<SoundInput*>(user)->queue.Push(reinterpret_cast<const float*>(bytes),
+                                               static_cast<size_t>(length) / sizeof(float));
 }
 
 SoundInput* OpenSoundInput(const std::string& name, int rate, std::string& error)
@@ -78,11 +70,7 @@ SoundInput* OpenSoundInput(const std::string& name, int rate, std::string& error
 
 size_t ReadSoundInput(SoundInput* input, float* out, size_t max)
 {
-    std::lock_guard<std::mutex> hold(input->lock);
-    size_t count = std::min(max, input->waiting.size());
-    std::copy(input->waiting.end() - static_cast<long>(count), input->waiting.end(), out);
-    input->waiting.clear();
-    return count;
+    return input->queue.Take(out, max);
 }
 
 void CloseSoundInput(SoundInput* input)
