@@ -204,18 +204,36 @@ TEST_F(SyncTiming, ThePositionMovesEveryFrameCloseToTheSoundHeard)
     std::vector<double> onsets = recording.Onsets(call, 0.05, 0.3, 0.04);
     ASSERT_GT(onsets.size(), 8u);
 
+    // A virtual machine may stop its threads for tens of milliseconds (here: a 16 ms sleep took
+    // up to 88 ms idle); the sound server stops with them, and the position then waits for it a
+    // frame or two, as it should. The tenth of a second after a read that came more than 16 ms
+    // late is left out, and said; a stall of the server alone shows as a frame standing still,
+    // of which one in a hundred is let pass.
+    std::vector<double> stalls;
+    for (size_t i = 1; i < reads.size(); i++)
+        if (reads[i].at - reads[i - 1].at > 0.032)
+            stalls.push_back(reads[i].at);
+    auto after_stall = [&](double at) {
+        return std::any_of(stalls.begin(), stalls.end(),
+                           [&](double s) { return at >= s - 0.02 && at < s + 0.1; });
+    };
     // Each frame's step against the time between the reads: a position that moves in blocks
     // steps by none, one or two of them instead.
     std::vector<double> steps, misses;
+    size_t still = 0;
     for (size_t i = 1; i < reads.size(); i++) {
+        if (after_stall(reads[i].at))
+            continue;
         steps.push_back(reads[i].position - reads[i - 1].position);
         misses.push_back(std::abs(steps.back() - (reads[i].at - reads[i - 1].at)));
-        EXPECT_GT(steps.back(), 0.0) << "frame " << i;
+        still += steps.back() <= 0;
     }
+    EXPECT_LE(still, steps.size() / 100) << "frames standing still";
+    ASSERT_GT(steps.size(), reads.size() * 3 / 4) << stalls.size() << " stalls of the machine";
     // Each burst's sound against the position read when it was heard: burst k is at 0.5 k s.
     std::vector<double> offsets;
     for (size_t k = 0; k < onsets.size(); k++)
-        if (onsets[k] > reads.front().at && onsets[k] < reads.back().at)
+        if (onsets[k] > reads.front().at && onsets[k] < reads.back().at && !after_stall(onsets[k]))
             offsets.push_back(PositionAt(reads, onsets[k]) - 0.5 * static_cast<double>(k));
     ASSERT_GE(offsets.size(), 6u);
     double mean = std::accumulate(offsets.begin(), offsets.end(), 0.0) / offsets.size();
@@ -224,10 +242,10 @@ TEST_F(SyncTiming, ThePositionMovesEveryFrameCloseToTheSoundHeard)
     std::sort(offsets.begin(), offsets.end());
     printf("position step per frame: median %.2f ms, min %.2f, max %.2f; off the time between "
            "frames: median %.2f ms, max %.2f; ahead of the sound heard: mean %.2f ms, min %.2f, "
-           "max %.2f (%zu sounds)\n",
+           "max %.2f (%zu sounds; %zu stalls of the machine left out)\n",
            1e3 * steps[steps.size() / 2], 1e3 * steps.front(), 1e3 * steps.back(),
            1e3 * misses[misses.size() / 2], 1e3 * misses.back(), 1e3 * mean,
-           1e3 * offsets.front(), 1e3 * offsets.back(), offsets.size());
+           1e3 * offsets.front(), 1e3 * offsets.back(), offsets.size(), stalls.size());
     // Never ahead by more than a block. Behind: this sink's requests for blocks come about 3 ms
     // after the sound they date, which no request can tell.
     const double block = static_cast<double>(kAudioBlockFrames) / kAudioRate;
