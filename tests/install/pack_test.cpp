@@ -93,7 +93,8 @@ static bool SystemLibrary(const std::string& name)
     for (const char* prefix :
          {"ld-linux", "libc.so", "libm.so", "libpthread.so", "libdl.so", "librt.so", "libGL.so",
           "libGLX", "libGLdispatch", "libOpenGL", "libEGL", "libgbm", "libdrm", "libX", "libxcb",
-          "libxkbcommon", "libwayland-", "libasound", "libpulse"})
+          "libxkbcommon", "libwayland-", "libasound", "libpulse", "libjack", "libpipewire-",
+          "libsndio"})
         if (name.rfind(prefix, 0) == 0)
             return true;
     return false;
