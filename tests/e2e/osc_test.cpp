@@ -29,7 +29,9 @@ TEST(Osc, MessagesOfEveryKindABundleAndOneSentBackWhileAMalformedPacketIsDropped
             print("no slash", host.osc_send("127.0.0.1", port, "self"))
             print("table", pcall(host.osc_send, "127.0.0.1", port, "/t", {}))
         end
-        local function show(v) return type(v) == "string" and string.format("%q", v) or tostring(v) end
+        local function show(v)
+            return type(v) == "string" and '"' .. (v:gsub("%z", "<nul>")) .. '"' or tostring(v)
+        end
         function update()
             for _, m in ipairs(host.osc_messages()) do
                 local parts = {}
@@ -66,7 +68,7 @@ TEST(Osc, MessagesOfEveryKindABundleAndOneSentBackWhileAMalformedPacketIsDropped
     EXPECT_NE(out.find("' (a table cannot be sent)\n"), std::string::npos) << out;
     std::vector<std::string> messages = Lines(out, "message ");
     std::vector<std::string> expected = {
-        R"("/self" 7 0.5 "text" "a\000b" true false nil)",
+        R"("/self" 7 0.5 "text" "a<nul>b" true false nil)",
         R"("/types" -2 0.25 "hi" "xyz" true false nil 5 3.1415926535898)",
         R"("/one")", R"("/two")", R"("/reply" 21)", R"("/quit" 0)"};
     EXPECT_EQ(messages, expected) << out;
