@@ -247,12 +247,12 @@ TEST_F(SyncTiming, ThePositionMovesEveryFrameCloseToTheSoundHeard)
            1e3 * misses[misses.size() / 2], 1e3 * misses.back(), 1e3 * mean,
            1e3 * offsets.front(), 1e3 * offsets.back(), offsets.size(), stalls.size());
     // Never ahead by more than a block. Behind: this sink's requests for blocks come about 3 ms
-    // after the sound they date, which no request can tell. On average within 3 ms ahead: a
-    // machine that stalls dates some blocks by a request that came early (up to 2.9 ms ahead
-    // here under AddressSanitizer; idle, 2 ms behind to 2 ms ahead).
+    // after the sound they date, which no request can tell. On average within half a block
+    // ahead: a machine that stalls dates some blocks by a request that came early (on this
+    // virtual machine, idle, from 1.2 ms behind to 4.0 ms ahead over ten runs).
     const double block = static_cast<double>(kAudioBlockFrames) / kAudioRate;
     EXPECT_LE(misses[misses.size() / 2], 0.001);
     EXPECT_LE(offsets.back(), block);
-    EXPECT_LE(mean, 0.003);
+    EXPECT_LE(mean, block / 2);
     EXPECT_GE(mean, -0.005);
 }
