@@ -71,7 +71,11 @@ TEST(Midi, EventsAndHeldControlsFromAJackSource)
     )");
     BackgroundRun run(DEMOHOST_PATH, dir, {});
     ASSERT_TRUE(run.WaitFor("opened", 20)) << run.Output();
-    usleep(200000);
+    // JACK makes the connection on its own thread: the first message waits for it.
+    for (int i = 0; i < 100 && CommandOutput("jack_lsp -c midi-test:source").find("demohost") ==
+                                   std::string::npos;
+         i++)
+        usleep(50000);
     for (std::vector<unsigned char> message : std::vector<std::vector<unsigned char>>{
              {0xB2, 7, 127}, {0x90, 60, 100}, {0x90, 60, 0}, {0xE0, 0x7F, 0x7F}, {0xB0, 7, 0},
              {0xC4, 5}}) {
