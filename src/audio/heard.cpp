@@ -7,10 +7,10 @@
 #include "audio/music.h"
 #include "audio/real_fft.h"
 #include "audio/stream.h"
+#include "name_match.h"
 #include "platform/platform.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 static struct {
@@ -27,13 +27,6 @@ std::vector<std::string> SoundInputNames(int& default_index)
     return SoundInputs(default_index);
 }
 
-static std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool Listen(const std::string& part, std::string& name, std::string& error)
 {
     int default_index = -1;
@@ -43,7 +36,7 @@ bool Listen(const std::string& part, std::string& name, std::string& error)
         found = names.begin() + default_index;
     else if (!part.empty())
         found = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
-            return Lower(n).find(Lower(part)) != std::string::npos;
+            return NameHolds(n, part);
         });
     if (found == names.end()) {
         error = names.empty() ? "there is no sound input"

@@ -3,6 +3,8 @@
 
 #include "midi/midi_in.h"
 
+#include "name_match.h"
+
 #include <RtMidi.h>
 
 #ifdef __UNIX_JACK__
@@ -13,7 +15,6 @@
 #endif
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -73,13 +74,6 @@ std::vector<Port> ListPorts()
     return ports;
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 }  // namespace
 
 static struct {
@@ -117,7 +111,7 @@ bool OpenMidi(const std::string& part, std::string& name, std::string& error)
 {
     std::vector<Port> ports = ListPorts();
     auto found = std::find_if(ports.begin(), ports.end(), [&](const Port& port) {
-        return Lower(port.name).find(Lower(part)) != std::string::npos;
+        return NameHolds(port.name, part);
     });
     if (found == ports.end()) {
         error = ports.empty() ? "there is no MIDI source"

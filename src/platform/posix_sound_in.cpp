@@ -121,13 +121,13 @@ SoundInput* OpenSoundInput(const std::string& name, int rate, std::string& error
         error = listing.sources.empty() ? "no sound server answers" : "no input is named " + name;
         return nullptr;
     }
-    pa_sample_spec spec = {PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(rate), 1};
+    pa_sample_spec format = {PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(rate), 1};
     pa_buffer_attr attributes = {static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
                                  static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
                                  static_cast<uint32_t>(kBlock * sizeof(float))};
     int code = 0;
     pa_simple* stream = pa_simple_new(nullptr, "demohost", PA_STREAM_RECORD, source->name.c_str(),
-                                      "listening", &spec, nullptr, &attributes, &code);
+                                      "listening", &format, nullptr, &attributes, &code);
     if (!stream) {
         error = pa_strerror(code);
         return nullptr;

@@ -19,8 +19,8 @@ std::vector<std::string> SoundInputs(int& default_index)
         if (const char* name = SDL_GetAudioDeviceName(i, 1))
             names.push_back(name);
     char* default_name = nullptr;
-    SDL_AudioSpec spec;
-    if (SDL_GetDefaultAudioInfo(&default_name, &spec, 1) == 0 && default_name) {
+    SDL_AudioSpec format;
+    if (SDL_GetDefaultAudioInfo(&default_name, &format, 1) == 0 && default_name) {
         auto found = std::find(names.begin(), names.end(), default_name);
         if (found != names.end())
             default_index = static_cast<int>(found - names.begin());
