@@ -15,6 +15,7 @@
 
 static struct {
     SoundInput* input = nullptr;
+    std::string input_name;
     float latest[kFftSize] = {};  // the input's last samples, oldest first
     float spectrum[kSpectrumSize] = {};
     std::unique_ptr<HeardAnalysis> analysis;
@@ -44,12 +45,16 @@ bool Listen(const std::string& part, std::string& name, std::string& error)
                                : "no sound input is named like \"" + part + "\"";
         return false;
     }
-    SoundInput* input = OpenSoundInput(*found, kAudioRate, error);
+    name = *found;
+    // The input listened to goes on unbroken when a reloaded script asks for it again.
+    if (heard.input && heard.input_name == name)
+        return true;
+    SoundInput* input = OpenSoundInput(name, kAudioRate, error);
     if (!input)
         return false;
     StopListening();
     heard.input = input;
-    name = *found;
+    heard.input_name = name;
     return true;
 }
 

@@ -78,6 +78,7 @@ std::vector<Port> ListPorts()
 
 static struct {
     std::unique_ptr<RtMidiIn> in;
+    Port open;  // the source `in` reads
     std::mutex lock;
     std::vector<uint8_t> arrived;  // bytes from RtMidi's thread, under the lock
     std::vector<uint8_t> taken;
@@ -118,6 +119,11 @@ bool OpenMidi(const std::string& part, std::string& name, std::string& error)
                               : "no MIDI source is named like \"" + part + "\"";
         return false;
     }
+    name = found->name;
+    // The source already open stays open, so that a reloaded script that asks for it again loses
+    // nothing and waits for no new connection.
+    if (midi.in && midi.open.api == found->api && midi.open.name == found->name)
+        return true;
     try {
         auto in = std::make_unique<RtMidiIn>(found->api, "demohost");
         in->setErrorCallback(Quiet);
@@ -126,11 +132,11 @@ bool OpenMidi(const std::string& part, std::string& name, std::string& error)
         in->openPort(found->index, "demohost in");
         CloseMidi();
         midi.in = std::move(in);
+        midi.open = *found;
     } catch (const RtMidiError& failure) {
         error = failure.getMessage();
         return false;
     }
-    name = found->name;
     return true;
 }
 

@@ -20,6 +20,7 @@ struct OscDestination {
 
 static struct {
     Socket listening = kNoSocket;
+    int listening_port = 0;
     std::vector<OscMessage> frame_messages;
     OscDestination destinations[kSendSockets];
     uint64_t sends = 0;
@@ -34,11 +35,16 @@ bool ListenOsc(int port, std::string& error)
         error = "the port must be 1 to 65535";
         return false;
     }
+    // The port already listened on stays open (a reloaded script asks for it again): reopening
+    // would find it taken, and would drop what waits in it.
+    if (osc.listening != kNoSocket && port == osc.listening_port)
+        return true;
     Socket socket = OpenDatagramPort(port, error);
     if (socket == kNoSocket)
         return false;
     CloseSocket(osc.listening);
     osc.listening = socket;
+    osc.listening_port = port;
     return true;
 }
 

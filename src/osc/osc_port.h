@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-// Listens on `port` (1 to 65535) on every interface, in place of the port before; false with
-// `error` when it cannot, and the port before goes on.
+// Listens on `port` (1 to 65535) on every interface, in place of the port before (the same port
+// stays open as it is); false with `error` when it cannot, and the port before goes on.
 bool ListenOsc(int port, std::string& error);
 // Takes the messages that came since the previous call as the frame's; a malformed packet is
 // dropped, and at most once a second a line says how many were. Called as each frame starts.

@@ -1,8 +1,10 @@
 // MIDI in end to end through a JACK server with its dummy driver: a source of the test's sends
 // controls, notes, a bend and a program change; demohost lists the source, opens it, and gives
-// the events in order and the controls' latest values.
+// the events in order and the controls' latest values. In demohost-live, MIDI and OSC go on
+// unbroken across a reload.
 
 #include "support/run.h"
+#include "support/udp_socket.h"
 
 #include <RtMidi.h>
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -44,6 +47,15 @@ private:
     pid_t pid_ = -1;
 };
 
+// Waits until JACK, on its own thread, has connected `port` to demohost.
+static void WaitForConnection(const std::string& port)
+{
+    for (int i = 0; i < 100 && CommandOutput("jack_lsp -c " + port).find("demohost") ==
+                                   std::string::npos;
+         i++)
+        usleep(50000);
+}
+
 TEST(Midi, EventsAndHeldControlsFromAJackSource)
 {
     JackServer jack("demohost-midi-" + std::to_string(getpid()));
@@ -71,11 +83,7 @@ TEST(Midi, EventsAndHeldControlsFromAJackSource)
     )");
     BackgroundRun run(DEMOHOST_PATH, dir, {});
     ASSERT_TRUE(run.WaitFor("opened", 20)) << run.Output();
-    // JACK makes the connection on its own thread: the first message waits for it.
-    for (int i = 0; i < 100 && CommandOutput("jack_lsp -c midi-test:source").find("demohost") ==
-                                   std::string::npos;
-         i++)
-        usleep(50000);
+    WaitForConnection("midi-test:source");
     for (std::vector<unsigned char> message : std::vector<std::vector<unsigned char>>{
              {0xB2, 7, 127}, {0x90, 60, 100}, {0x90, 60, 0}, {0xE0, 0x7F, 0x7F}, {0xB0, 7, 0},
              {0xC4, 5}}) {
@@ -94,4 +102,67 @@ TEST(Midi, EventsAndHeldControlsFromAJackSource)
                                         "bend 1 0 1.0000", "control 1 7 0.0000", "program 5 5 0.0000"}))
         << out;
     EXPECT_NE(out.find("held\t0\t1\t0\tnil\n"), std::string::npos) << out;
+}
+
+// A script of generation `gen` that opens the source and the OSC port, says what it holds then,
+// and prints every control value and OSC number that comes.
+static std::string ReloadedScript(const std::string& gen, int osc_port)
+{
+    return R"(
+        local host = require "demohost"
+        function initialize()
+            OpenWindow(64, 64, "midi-reload")
+            local held = host.control(7)
+            print(")" + gen + R"( opened", host.midi("midi-test"), host.osc()" +
+           std::to_string(osc_port) + R"(), held and math.floor(held * 127 + 0.5))
+        end
+        function update()
+            for _, e in ipairs(host.midi_events()) do print("midi " .. math.floor(e.value * 127 + 0.5)) end
+            for _, m in ipairs(host.osc_messages()) do print("osc " .. m[2]) end
+        end
+    )";
+}
+
+TEST(Midi, EventsValuesAndOscGoOnUnbrokenAcrossALiveReload)
+{
+    JackServer jack("demohost-midi-reload-" + std::to_string(getpid()));
+    RtMidiOut source(RtMidi::UNIX_JACK, "midi-test");
+    source.openVirtualPort("source");
+    UdpSocket sender;
+    int osc_port = FreeUdpPort();
+    ScriptDir dir;
+    dir.Write("res/main.lua", ReloadedScript("A", osc_port));
+    BackgroundRun live(LIVE_PATH, dir, {});
+    ASSERT_TRUE(live.WaitFor("A opened", 20)) << live.Output();
+    WaitForConnection("midi-test:source");
+    // A control and an OSC message every 10 ms, before, through and after the reload.
+    int sent = 0, sent_after_reload = 0;
+    for (; sent < 1000 && sent_after_reload < 30; sent++) {
+        std::vector<unsigned char> control{0xB0, 7, static_cast<unsigned char>(sent % 128)};
+        source.sendMessage(&control);
+        sender.SendTo(osc_port, OscNumberMessage("/n", sent));
+        usleep(10000);
+        if (sent == 20)
+            dir.Write("res/main.lua", ReloadedScript("B", osc_port));
+        if (sent > 20 && live.Output().find("B opened") != std::string::npos)
+            sent_after_reload++;
+    }
+    usleep(300000);
+    live.Stop();
+    std::string out = live.Output();
+    ASSERT_EQ(sent_after_reload, 30) << out;
+    // The second generation found the port open and the last value before it held.
+    size_t reload = out.find("B opened\t");
+    ASSERT_NE(reload, std::string::npos) << out;
+    std::vector<std::string> before = Lines(out.substr(0, reload), "midi ");
+    ASSERT_FALSE(before.empty()) << out;
+    EXPECT_EQ(Lines(out, "B opened\t"),
+              std::vector<std::string>{"midi-test:source\ttrue\t" + before.back()}) << out;
+    std::vector<std::string> midi = Lines(out, "midi "), osc = Lines(out, "osc ");
+    ASSERT_EQ(midi.size(), static_cast<size_t>(sent)) << out;
+    ASSERT_EQ(osc.size(), static_cast<size_t>(sent)) << out;
+    for (int i = 0; i < sent; i++) {
+        EXPECT_EQ(midi[i], std::to_string(i % 128)) << i;
+        EXPECT_EQ(osc[i], std::to_string(i)) << i;
+    }
 }
