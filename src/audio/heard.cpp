@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 static struct {
@@ -20,7 +21,9 @@ static struct {
     float spectrum[kSpectrumSize] = {};
     std::unique_ptr<HeardAnalysis> analysis;
     HeardOnsets frame_onsets;
-    float samples[kHistorySize] = {};
+    // What came since the frame before: all the input queued, up to a second, so that a frame
+    // held up by a busy machine loses no sound to the analyses.
+    float samples[kAudioRate] = {};
 } heard;
 
 std::vector<std::string> SoundInputNames(int& default_index)
@@ -68,7 +71,7 @@ void StopListening()
 // The input's samples since the frame before into heard.samples, the latest kept: their count.
 static size_t TakeInput()
 {
-    size_t count = ReadSoundInput(heard.input, heard.samples, kHistorySize);
+    size_t count = ReadSoundInput(heard.input, heard.samples, std::size(heard.samples));
     size_t kept = std::min<size_t>(count, kFftSize);
     std::copy(heard.latest + kept, heard.latest + kFftSize, heard.latest);
     std::copy(heard.samples + count - kept, heard.samples + count, heard.latest + kFftSize - kept);

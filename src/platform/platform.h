@@ -96,7 +96,7 @@ void CloseSocket(Socket socket);
 Socket OpenDatagramPort(int port, std::string& error);
 
 // Sound inputs: capture devices (a microphone, a line-in) and, where the system offers them, what
-// each output plays (PulseAudio's and PipeWire's monitors). Their names in the system's order;
+// each output plays (PulseAudio's and PipeWire's monitors, WASAPI's loopbacks). Their names in the system's order;
 // `default_index` is the system's default input, -1 when it has none.
 std::vector<std::string> SoundInputs(int& default_index);
 struct SoundInput;

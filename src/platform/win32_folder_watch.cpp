@@ -2,6 +2,7 @@
 // (ReadDirectoryChangesW over the whole tree), read without waiting.
 
 #include "platform/platform.h"
+#include "platform/win32_text.h"
 
 #include <windows.h>
 
@@ -26,10 +27,7 @@ static bool StartReading(FolderWatch& watch)
 
 FolderWatch* OpenFolderWatch(const std::string& folder)
 {
-    int length = MultiByteToWideChar(CP_UTF8, 0, folder.c_str(), -1, nullptr, 0);
-    std::wstring wide(length > 0 ? static_cast<size_t>(length) : 1, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, folder.c_str(), -1, wide.data(), length);
-    HANDLE handle = CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY,
+    HANDLE handle = CreateFileW(Wide(folder.c_str()).c_str(), FILE_LIST_DIRECTORY,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED,
                                 nullptr);
@@ -56,12 +54,8 @@ static void AddChanges(const FolderWatch& watch, DWORD bytes, std::vector<std::s
     }
     for (DWORD offset = 0;;) {
         auto* change = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(watch.buffer + offset);
-        int characters = static_cast<int>(change->FileNameLength / sizeof(WCHAR));
-        int length = WideCharToMultiByte(CP_UTF8, 0, change->FileName, characters, nullptr, 0,
-                                         nullptr, nullptr);
-        std::string name(static_cast<size_t>(length), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, change->FileName, characters, name.data(), length,
-                            nullptr, nullptr);
+        std::string name = Narrow(change->FileName,
+                                  static_cast<int>(change->FileNameLength / sizeof(WCHAR)));
         for (char& c : name)
             if (c == '\\')
                 c = '/';

@@ -1,14 +1,17 @@
 // The Windows side of the platform layer for sound inputs: SDL's capture devices, each read on
-// SDL's audio thread in blocks of 512 samples.
+// SDL's audio thread in blocks of 512 samples, then each output's loopback (win32_loopback.cpp).
 
 #include "platform/platform.h"
 #include "platform/sample_queue.h"
+#include "platform/win32_loopback.h"
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
-std::vector<std::string> SoundInputs(int& default_index)
+// SDL's capture devices; `default_index` is the system's default among them, else the first.
+static std::vector<std::string> CaptureDevices(int& default_index)
 {
     std::vector<std::string> names;
     default_index = -1;
@@ -32,8 +35,17 @@ std::vector<std::string> SoundInputs(int& default_index)
     return names;
 }
 
+std::vector<std::string> SoundInputs(int& default_index)
+{
+    std::vector<std::string> names = CaptureDevices(default_index);
+    for (std::string& name : LoopbackNames())
+        names.push_back(std::move(name));
+    return names;
+}
+
 struct SoundInput {
     SDL_AudioDeviceID device = 0;
+    Loopback* loopback = nullptr;
     SampleQueue queue;
 };
 
@@ -43,8 +55,22 @@ static void TakeBlock(void* user, Uint8* bytes, int length)
                                                static_cast<size_t>(length) / sizeof(float));
 }
 
+static bool IsLoopback(const std::string& name)
+{
+    size_t suffix = strlen(kLoopbackSuffix);
+    return name.size() > suffix && name.compare(name.size() - suffix, suffix, kLoopbackSuffix) == 0;
+}
+
 SoundInput* OpenSoundInput(const std::string& name, int rate, std::string& error)
 {
+    if (IsLoopback(name)) {
+        auto* input = new SoundInput;
+        input->loopback = OpenLoopback(name, rate, input->queue, error);
+        if (input->loopback)
+            return input;
+        delete input;
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -77,7 +103,11 @@ void CloseSoundInput(SoundInput* input)
 {
     if (!input)
         return;
-    SDL_CloseAudioDevice(input->device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (input->loopback) {
+        CloseLoopback(input->loopback);
+    } else {
+        SDL_CloseAudioDevice(input->device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     delete input;
 }

@@ -2,6 +2,7 @@
 // clock. Paths are UTF-8 and reach the system as UTF-16.
 
 #include "platform/platform.h"
+#include "platform/win32_text.h"
 
 #include <windows.h>
 
@@ -12,27 +13,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
-
-// UTF-8 to the system's UTF-16; empty for null.
-static std::wstring Wide(const char* text)
-{
-    if (!text)
-        return {};
-    int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring wide(length > 0 ? static_cast<size_t>(length) : 1, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
-    wide.resize(wcslen(wide.c_str()));
-    return wide;
-}
-
-static std::string Narrow(const wchar_t* wide)
-{
-    int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 1, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
-    text.resize(strlen(text.c_str()));
-    return text;
-}
 
 int OpenRegularFd(const char* path)
 {

@@ -47,13 +47,17 @@ private:
     pid_t pid_ = -1;
 };
 
-// Waits until JACK, on its own thread, has connected `port` to demohost.
-static void WaitForConnection(const std::string& port)
+// Sends control 0 on channel 16 every 50 ms until `run` prints `heard`: JACK connects the source
+// to demohost on its own thread, and only a message that comes through shows that it carries them.
+static bool PingUntilHeard(RtMidiOut& source, const BackgroundRun& run, const std::string& heard)
 {
-    for (int i = 0; i < 100 && CommandOutput("jack_lsp -c " + port).find("demohost") ==
-                                   std::string::npos;
-         i++)
-        usleep(50000);
+    std::vector<unsigned char> ping{0xBF, 0, 0};
+    for (int i = 0; i < 200; i++) {
+        source.sendMessage(&ping);
+        if (run.WaitFor(heard, 0.05))
+            return true;
+    }
+    return false;
 }
 
 TEST(Midi, EventsAndHeldControlsFromAJackSource)
@@ -83,7 +87,7 @@ TEST(Midi, EventsAndHeldControlsFromAJackSource)
     )");
     BackgroundRun run(DEMOHOST_PATH, dir, {});
     ASSERT_TRUE(run.WaitFor("opened", 20)) << run.Output();
-    WaitForConnection("midi-test:source");
+    ASSERT_TRUE(PingUntilHeard(source, run, "event control 16 0 ")) << run.Output();
     for (std::vector<unsigned char> message : std::vector<std::vector<unsigned char>>{
              {0xB2, 7, 127}, {0x90, 60, 100}, {0x90, 60, 0}, {0xE0, 0x7F, 0x7F}, {0xB0, 7, 0},
              {0xC4, 5}}) {
@@ -97,7 +101,9 @@ TEST(Midi, EventsAndHeldControlsFromAJackSource)
     EXPECT_NE(out.find("nothing\tnil\tno MIDI source is named like \"no such source\"\n"),
               std::string::npos) << out;
     EXPECT_NE(out.find("opened\tmidi-test:source\nbefore\tnil\n"), std::string::npos) << out;
-    EXPECT_EQ(Lines(out, "event "),
+    std::vector<std::string> events = Lines(out, "event ");
+    events.erase(std::remove(events.begin(), events.end(), "control 16 0 0.0000"), events.end());
+    EXPECT_EQ(events,
               (std::vector<std::string>{"control 3 7 1.0000", "note 1 60 0.7874", "note 1 60 0.0000",
                                         "bend 1 0 1.0000", "control 1 7 0.0000", "program 5 5 0.0000"}))
         << out;
@@ -117,7 +123,9 @@ static std::string ReloadedScript(const std::string& gen, int osc_port)
            std::to_string(osc_port) + R"(), held and math.floor(held * 127 + 0.5))
         end
         function update()
-            for _, e in ipairs(host.midi_events()) do print("midi " .. math.floor(e.value * 127 + 0.5)) end
+            for _, e in ipairs(host.midi_events()) do
+                print(e.number == 7 and "midi " .. math.floor(e.value * 127 + 0.5) or "ping")
+            end
             for _, m in ipairs(host.osc_messages()) do print("osc " .. m[2]) end
         end
     )";
@@ -134,7 +142,7 @@ TEST(Midi, EventsValuesAndOscGoOnUnbrokenAcrossALiveReload)
     dir.Write("res/main.lua", ReloadedScript("A", osc_port));
     BackgroundRun live(LIVE_PATH, dir, {});
     ASSERT_TRUE(live.WaitFor("A opened", 20)) << live.Output();
-    WaitForConnection("midi-test:source");
+    ASSERT_TRUE(PingUntilHeard(source, live, "ping")) << live.Output();
     // A control and an OSC message every 10 ms, before, through and after the reload.
     int sent = 0, sent_after_reload = 0;
     for (; sent < 1000 && sent_after_reload < 30; sent++) {

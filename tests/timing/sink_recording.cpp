@@ -47,6 +47,7 @@ bool SinkRecording::ReadOnce()
     ssize_t n = read(fd_, buffer, sizeof buffer);
     if (n <= 0)
         return false;
+    std::lock_guard<std::mutex> hold(lock_);
     bytes_.append(buffer, static_cast<size_t>(n));
     arrivals_.push_back({bytes_.size(), Clock::now()});
     recorded_.store(bytes_.size());
@@ -90,14 +91,9 @@ Clock::time_point SinkRecording::PlayedAt(size_t k) const
     return best;
 }
 
-std::vector<double> SinkRecording::Onsets(Clock::time_point since, double threshold, double quiet,
-                                          double loud)
+std::vector<size_t> SinkRecording::SoundStarts(double threshold, double quiet, double loud) const
 {
-    // The last sound played reaches parec a few milliseconds later.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    CatchUp();
-    Stop();
-    std::vector<double> onsets;
+    std::vector<size_t> starts;
     const auto quiet_needed = static_cast<size_t>(quiet * kRate);
     const auto loud_needed = static_cast<size_t>(loud * kRate);
     // Nothing played before the recording began.
@@ -111,11 +107,33 @@ std::vector<double> SinkRecording::Onsets(Clock::time_point since, double thresh
             continue;
         }
         if (quiet_samples >= quiet_needed && loud_samples >= loud_needed) {
-            onsets.push_back(std::chrono::duration<double>(PlayedAt(k) - since).count());
+            starts.push_back(k);
             loud_samples = 0;
         }
         quiet_samples = 0;
         loud_samples++;
     }
+    return starts;
+}
+
+std::vector<double> SinkRecording::Onsets(Clock::time_point since, double threshold, double quiet,
+                                          double loud, size_t wanted)
+{
+    // The last sound played reaches parec a few milliseconds later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    CatchUp();
+    // A stream that a busy machine starved plays its last sounds later than the wall clock says.
+    for (int i = 0; i < 100; i++) {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (SoundStarts(threshold, quiet, loud).size() >= wanted)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    Stop();
+    std::vector<double> onsets;
+    for (size_t k : SoundStarts(threshold, quiet, loud))
+        onsets.push_back(std::chrono::duration<double>(PlayedAt(k) - since).count());
     return onsets;
 }

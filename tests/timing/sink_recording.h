@@ -5,6 +5,7 @@
 #include "support/music_events.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,11 +15,13 @@ public:
     // Starts recording; returns once the first samples have come.
     SinkRecording();
     ~SinkRecording();
-    // Stops recording, once the last sound played has come, and returns, in seconds since
-    // `since`, when each sound began: the first sample above `threshold` (of full scale) after at
-    // least `quiet` seconds below it. A sound lasts until `loud` seconds of it have been above the
+    // Stops recording, once the last sound played has come and at least `wanted` sounds are in
+    // the recording (or five seconds more have passed), and returns, in seconds since `since`,
+    // when each sound began: the first sample above `threshold` (of full scale) after at least
+    // `quiet` seconds below it. A sound lasts until `loud` seconds of it have been above the
     // threshold, so that the silence of a starved stream cannot split it.
-    std::vector<double> Onsets(Clock::time_point since, double threshold, double quiet, double loud);
+    std::vector<double> Onsets(Clock::time_point since, double threshold, double quiet, double loud,
+                               size_t wanted);
 
 private:
     // A read from parec: the bytes recorded after it, and when it returned.
@@ -27,6 +30,8 @@ private:
         Clock::time_point at;
     };
     bool ReadOnce();
+    // The samples at which sounds begin in what was recorded so far (see Onsets).
+    std::vector<size_t> SoundStarts(double threshold, double quiet, double loud) const;
     // Waits until what was played by now has been recorded, at most a few seconds.
     void CatchUp();
     void Stop();
@@ -37,6 +42,7 @@ private:
     int pid_ = -1;
     int fd_ = -1;
     std::thread reader_;
+    std::mutex lock_;    // over bytes_ and arrivals_ while the reader runs
     std::string bytes_;  // 16-bit mono samples, little-endian
     std::vector<Arrival> arrivals_;
     Clock::time_point first_at_;          // when the first samples came, and how many bytes

@@ -1,13 +1,14 @@
 // Sound in, end to end on the PulseAudio null sink: a file played into the sink with paplay and
 // taken by demohost from the sink's monitor: a tone at its bin in the spectrum with the levels
 // rising and falling with it, silence without onsets, and a click track at 120 BPM with one onset
-// a click and its tempo found.
+// a click and its tempo found, though the script holds up two frames for 0.6 s each.
 
 #include "support/audio_files.h"
 #include "support/run.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@ struct Frame {
     double time;
     int bin, onsets;
     double level, bpm;
+    double gap;  // since the frame before
 };
 
 TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
@@ -41,6 +43,7 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
     ScriptDir dir;
     dir.Write("res/main.lua", R"(
         local host = require "demohost"
+        local held_at_5, held_at_7
         function initialize()
             OpenWindow(64, 64, "sound-in")
             print("inputs " .. table.concat(host.inputs(), "|"))
@@ -53,6 +56,12 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
             local level = host.levels()
             print(string.format("frame %.3f %d %.3f %d %.1f", time, bin, level, host.onsets(), host.tempo() or 0))
             if io.open("quit") then Quit() end
+            -- A frame held up, as a busy machine may do, while the clicks play.
+            if time > 5 and not held_at_5 or time > 7 and not held_at_7 then
+                if time > 7 then held_at_7 = true else held_at_5 = true end
+                local until_time = os.clock() + 0.6
+                while os.clock() < until_time do end
+            end
         end
     )");
     BackgroundRun run(DEMOHOST_PATH, dir, {});
@@ -74,6 +83,7 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
     for (const std::string& line : Lines(out, "frame ")) {
         Frame f{};
         sscanf(line.c_str(), "%lf %d %lf %d %lf", &f.time, &f.bin, &f.level, &f.onsets, &f.bpm);
+        f.gap = frames.empty() ? 0 : f.time - frames.back().time;
         frames.push_back(f);
     }
     // The tone: its frames, at bin 40 and loud.
@@ -82,6 +92,7 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
     double start = tone_start->time;
     int tone_frames = 0, onsets_in_silence = 0, clicks = 0;
     std::vector<double> click_times;
+    std::vector<bool> after_stall;
     for (const Frame& f : frames) {
         double t = f.time - start;
         tone_frames += t > 0.1 && t < 0.9 && f.bin == 40 && f.level > 0.5;
@@ -94,15 +105,24 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
         if (t > 2.05 && f.onsets > 0) {
             clicks += f.onsets;
             click_times.push_back(f.time);
+            after_stall.push_back(f.gap > 0.05);
         }
     }
     EXPECT_GT(tone_frames, 30);
     EXPECT_EQ(onsets_in_silence, 0);
+    // Every click, those heard while a frame was held up among them.
     EXPECT_EQ(clicks, 16) << out;
-    // The sink's monitor delivers in blocks whose timing wavers by tens of milliseconds.
-    for (size_t i = 1; i < click_times.size(); i++)
-        EXPECT_NEAR(click_times[i] - click_times[i - 1], 0.5, 0.1) << i;
-    ASSERT_GE(click_times.size(), 2u);
-    EXPECT_NEAR((click_times.back() - click_times.front()) / static_cast<double>(click_times.size() - 1), 0.5, 0.01);
+    // The sink's monitor delivers in blocks whose timing wavers by tens of milliseconds; a click
+    // reported by the first frame after a stall is as late as the stall made it.
+    std::vector<double> spacings;
+    for (size_t i = 1; i < click_times.size(); i++) {
+        spacings.push_back(click_times[i] - click_times[i - 1]);
+        if (!after_stall[i] && !after_stall[i - 1]) {
+            EXPECT_NEAR(spacings.back(), 0.5, 0.1) << i;
+        }
+    }
+    ASSERT_GE(spacings.size(), 2u);
+    std::sort(spacings.begin(), spacings.end());
+    EXPECT_NEAR(spacings[spacings.size() / 2], 0.5, 0.01);
     EXPECT_NEAR(frames.back().bpm, 120, 2);
 }

@@ -112,8 +112,9 @@ static void ExpectSyncsOnTime(double delay, double seconds)
         Syncs(log.CollectUntilHeard(device_call + seconds, call), log.device_seconds);
     // A burst is 50 ms long, 45 ms of it above the threshold, and the next follows 450 ms after
     // its end: a sound begins after 300 ms of quiet, and only once the last had 40 ms of sound.
-    std::vector<double> onsets = recording.Onsets(call, 0.05, 0.3, 0.04);
     ASSERT_GE(syncs.size(), 20u);
+    std::vector<double> onsets =
+        recording.Onsets(call, 0.05, 0.3, 0.04, BurstOfSync(syncs.size() - 1) + 1);
     ASSERT_GT(onsets.size(), BurstOfSync(syncs.size() - 1));
     std::vector<double> heard, device, wall;
     for (size_t n = 0; n < syncs.size(); n++) {
@@ -201,7 +202,7 @@ TEST_F(SyncTiming, ThePositionMovesEveryFrameCloseToTheSoundHeard)
     // Past the start, whose first blocks hold the position until they are heard.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::vector<PositionRead> reads = ReadPositions(call, 240);
-    std::vector<double> onsets = recording.Onsets(call, 0.05, 0.3, 0.04);
+    std::vector<double> onsets = recording.Onsets(call, 0.05, 0.3, 0.04, 9);
     ASSERT_GT(onsets.size(), 8u);
 
     // A virtual machine may stop its threads for tens of milliseconds (here: a 16 ms sleep took

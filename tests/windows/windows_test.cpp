@@ -17,6 +17,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -195,6 +196,41 @@ TEST_F(WindowsPrograms, TheDefaultDevicePlaysThroughPulseAudio)
     EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
     EXPECT_EQ(run.out.find("Audio error"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("sync beat\n"), std::string::npos) << run.out;
+}
+
+// The loopback of the output (WASAPI, which Wine takes from the null sink's monitor) is listed
+// and heard: a sine the script plays at bin 40 stands at bin 40 of the spectrum it reads.
+TEST_F(WindowsPrograms, TheOutputsLoopbackHearsWhatItPlays)
+{
+    unsetenv("SDL_AUDIODRIVER");
+    setenv("XDG_RUNTIME_DIR", DEMOHOST_PULSE_DIR, 1);
+    dir.Write("res/main.lua", R"lua(
+local host = require "demohost"
+local loud = 0
+function initialize()
+    OpenWindow(64, 64, "windows-loopback")
+    for _, name in ipairs(host.inputs()) do print("input", name) end
+    print("listening", host.listen("(LOOPBACK)"))
+    PlayMusic("res/sine.wav")
+end
+function update(time)
+    local s, best, bin = GetSpectrum(), 0, 0
+    for i = 1, 512 do if s[i] > best then best, bin = s[i], i - 1 end end
+    if bin == 40 and best > 0.2 then loud = loud + 1 end
+    if loud == 10 or time > 10 then print("frames at bin 40", loud) Quit() end
+end
+)lua");
+    std::vector<short> sine(44100 * 12);
+    for (size_t i = 0; i < sine.size(); i++)
+        sine[i] = static_cast<short>(16000 * std::sin(2 * M_PI * 40 * static_cast<double>(i) / 1024));
+    WriteWav(dir.Path() + "/res/sine.wav", sine);
+    RunResult run = RunProgramIn(kWine, dir, {WindowsProgram("demohost.exe")}, 60);
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(" (loopback)\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("listening\t"), std::string::npos) << run.out;
+    EXPECT_EQ(Lines(run.out, "listening\t").at(0).find("nil"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("frames at bin 40\t10\n"), std::string::npos) << run.out;
 }
 
 // OSC over Winsock: demohost.exe listens, sends itself a message, and answers one of this test's;
