@@ -3,6 +3,7 @@
 
 #include "platform/win32_loopback.h"
 
+#include "platform/mono_samples.h"
 #include "platform/win32_text.h"
 
 #include <initguid.h>
@@ -13,7 +14,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -55,8 +55,6 @@ struct ComUse {
     }
 };
 
-enum class SampleKind { kNone, kFloat32, kInt16, kInt32 };
-
 SampleKind KindOf(const WAVEFORMATEX& format)
 {
     WORD tag = format.wFormatTag;
@@ -70,56 +68,6 @@ SampleKind KindOf(const WAVEFORMATEX& format)
     if (tag == WAVE_FORMAT_PCM && format.wBitsPerSample == 32)
         return SampleKind::kInt32;
     return SampleKind::kNone;
-}
-
-// Mono samples at one rate turned into another by linear interpolation, carried across packets.
-class RateChange {
-public:
-    RateChange(double from, double to) : step_(from / to) {}
-
-    void Convert(const std::vector<float>& in, std::vector<float>& out)
-    {
-        out.clear();
-        // at_ runs from -1 (the last sample of the packet before) to below the last one here.
-        double last = static_cast<double>(in.size()) - 1;
-        for (; at_ < last; at_ += step_) {
-            double whole = std::floor(at_);
-            long i = static_cast<long>(whole);
-            float a = i < 0 ? previous_ : in[static_cast<size_t>(i)];
-            float b = in[static_cast<size_t>(i + 1)];
-            out.push_back(a + (b - a) * static_cast<float>(at_ - whole));
-        }
-        if (!in.empty()) {
-            at_ -= static_cast<double>(in.size());
-            previous_ = in.back();
-        }
-    }
-
-private:
-    double step_;
-    double at_ = 0;
-    float previous_ = 0;
-};
-
-// The samples of `frames` frames, their channels averaged, scaled to -1..1.
-void Mixdown(const BYTE* data, UINT32 frames, const WAVEFORMATEX& format, SampleKind kind,
-             std::vector<float>& mono)
-{
-    size_t channels = format.nChannels;
-    mono.assign(frames, 0.0f);
-    for (size_t i = 0; i < frames; i++) {
-        float sum = 0;
-        for (size_t c = 0; c < channels; c++) {
-            size_t at = i * channels + c;
-            if (kind == SampleKind::kFloat32)
-                sum += reinterpret_cast<const float*>(data)[at];
-            else if (kind == SampleKind::kInt16)
-                sum += static_cast<float>(reinterpret_cast<const int16_t*>(data)[at]) / 32768.0f;
-            else
-                sum += static_cast<float>(reinterpret_cast<const int32_t*>(data)[at]) / 2147483648.0f;
-        }
-        mono[i] = sum / static_cast<float>(channels);
-    }
 }
 
 std::string FriendlyName(IMMDevice* device)
@@ -198,8 +146,10 @@ std::string OpenStream(const std::string& name, CaptureStream& stream)
         result = stream.client.p->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_LOOPBACK,
                                              kBufferTime, 0, stream.format, nullptr);
     }
-    if (SUCCEEDED(result))
-        result = stream.client.p->GetService(__uuidof(IAudioCaptureClient), stream.capture.Out());
+    // A system without loopbacks (Wine) may open the output and then refuse to capture it.
+    if (SUCCEEDED(result) &&
+        FAILED(stream.client.p->GetService(__uuidof(IAudioCaptureClient), stream.capture.Out())))
+        return "this system gives no loopback of the output";
     if (SUCCEEDED(result))
         result = stream.client.p->Start();
     if (FAILED(result)) {
@@ -242,7 +192,7 @@ static bool TakePackets(CaptureStream& stream, RateChange& rate_change, SampleQu
         if (flags & AUDCLNT_BUFFERFLAGS_SILENT)
             mono.assign(frames, 0.0f);
         else
-            Mixdown(data, frames, *stream.format, stream.kind, mono);
+            Mixdown(data, frames, stream.format->nChannels, stream.kind, mono);
         stream.capture.p->ReleaseBuffer(frames);
         rate_change.Convert(mono, stream.converted);
         queue.Push(stream.converted.data(), stream.converted.size());
