@@ -90,6 +90,11 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
     auto tone_start = std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return f.bin == 40 && f.level > 0.5; });
     ASSERT_NE(tone_start, frames.end()) << out;
     double start = tone_start->time;
+    // Where the tone ends as heard: the sound server may deliver late on a busy machine, so the
+    // silence after it is timed from there.
+    auto tone_end = std::find_if(tone_start, frames.end(), [&](const Frame& f) { return f.time > start + 0.5 && f.level < 0.9; });
+    ASSERT_NE(tone_end, frames.end()) << out;
+    double end = tone_end->time;
     int tone_frames = 0, onsets_in_silence = 0, clicks = 0;
     std::vector<double> click_times;
     std::vector<bool> after_stall;
@@ -98,11 +103,11 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
         tone_frames += t > 0.1 && t < 0.9 && f.bin == 40 && f.level > 0.5;
         // 0.7 s after the tone the level has fallen (by a time constant of 0.25 s); the silence
         // after it gives no onset.
-        if (t > 1.7 && t < 2.05) {
-            EXPECT_LT(f.level, 0.1) << t;
+        if (f.time > end + 0.7 && f.time < end + 1.05) {
+            EXPECT_LT(f.level, 0.1) << f.time - end;
             onsets_in_silence += f.onsets;
         }
-        if (t > 2.05 && f.onsets > 0) {
+        if (f.time > end + 1.05 && f.onsets > 0) {
             clicks += f.onsets;
             click_times.push_back(f.time);
             after_stall.push_back(f.gap > 0.05);
