@@ -33,7 +33,8 @@ struct Frame {
     double time;
     int bin, onsets;
     double level, bpm;
-    double gap;  // since the frame before
+    double gap;    // since the frame before
+    double stale;  // since the level last changed before this frame: no sound came meanwhile
 };
 
 TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
@@ -80,10 +81,14 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
     EXPECT_NE(out.find("listening\tMonitor of Null Output\n"), std::string::npos) << out.substr(0, 400);
     EXPECT_NE(out.find("nothing\tnil\tno sound input is named like \"no such input\"\n"), std::string::npos);
     std::vector<Frame> frames;
+    double changed_at = 0;
     for (const std::string& line : Lines(out, "frame ")) {
         Frame f{};
         sscanf(line.c_str(), "%lf %d %lf %d %lf", &f.time, &f.bin, &f.level, &f.onsets, &f.bpm);
+        f.stale = f.time - changed_at;
         f.gap = frames.empty() ? 0 : f.time - frames.back().time;
+        if (frames.empty() || f.level != frames.back().level)
+            changed_at = f.time;
         frames.push_back(f);
     }
     // The tone: its frames, at bin 40 and loud.
@@ -110,7 +115,7 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
         if (f.time > end + 1.05 && f.onsets > 0) {
             clicks += f.onsets;
             click_times.push_back(f.time);
-            after_stall.push_back(f.gap > 0.05);
+            after_stall.push_back(f.gap > 0.05 || f.stale > 0.06);
         }
     }
     EXPECT_GT(tone_frames, 30);
@@ -118,7 +123,8 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
     // Every click, those heard while a frame was held up among them.
     EXPECT_EQ(clicks, 16) << out;
     // The sink's monitor delivers in blocks whose timing wavers by tens of milliseconds; a click
-    // reported by the first frame after a stall is as late as the stall made it.
+    // reported by the first frame after a stall (of the frames, or of the sound server, whose
+    // blocks come every 12 ms, seen as a level that stood still) is as late as the stall made it.
     std::vector<double> spacings;
     for (size_t i = 1; i < click_times.size(); i++) {
         spacings.push_back(click_times[i] - click_times[i - 1]);
