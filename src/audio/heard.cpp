@@ -33,6 +33,11 @@ std::vector<std::string> SoundInputNames(int& default_index)
 
 bool Listen(const std::string& part, std::string& name, std::string& error)
 {
+    // The input listened to goes on unbroken when a reloaded script asks for it again.
+    if (heard.input && NameHolds(heard.input_name, part)) {
+        name = heard.input_name;
+        return true;
+    }
     int default_index = -1;
     std::vector<std::string> names = SoundInputs(default_index);
     auto found = names.end();
@@ -48,16 +53,12 @@ bool Listen(const std::string& part, std::string& name, std::string& error)
                                : "no sound input is named like \"" + part + "\"";
         return false;
     }
-    name = *found;
-    // The input listened to goes on unbroken when a reloaded script asks for it again.
-    if (heard.input && heard.input_name == name)
-        return true;
-    SoundInput* input = OpenSoundInput(name, kAudioRate, error);
+    SoundInput* input = OpenSoundInput(*found, kAudioRate, error);
     if (!input)
         return false;
     StopListening();
     heard.input = input;
-    heard.input_name = name;
+    heard.input_name = name = *found;
     return true;
 }
 

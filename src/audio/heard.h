@@ -12,8 +12,8 @@
 // The sound inputs by name, and which is the system's default (-1: none).
 std::vector<std::string> SoundInputNames(int& default_index);
 // Listens to the first input whose name holds `part` (case ignored), the default one when `part`
-// is empty, in place of any before (the same input goes on as it is): its full `name`, or false
-// with `error` (and the input before goes on).
+// is empty, in place of any before, which goes on as it is when its name holds `part`: its full
+// `name`, or false with `error` (and the input before goes on).
 bool Listen(const std::string& part, std::string& name, std::string& error);
 void StopListening();
 // Takes what was heard since the frame before: the input's samples, or the music's; the

@@ -110,6 +110,12 @@ std::vector<std::string> MidiSources()
 
 bool OpenMidi(const std::string& part, std::string& name, std::string& error)
 {
+    // The source open stays open when it is one asked for, so that a reloaded script that asks
+    // again loses nothing and waits for no new connection, nor for a listing.
+    if (midi.in && NameHolds(midi.open.name, part)) {
+        name = midi.open.name;
+        return true;
+    }
     std::vector<Port> ports = ListPorts();
     auto found = std::find_if(ports.begin(), ports.end(), [&](const Port& port) {
         return NameHolds(port.name, part);
@@ -119,11 +125,6 @@ bool OpenMidi(const std::string& part, std::string& name, std::string& error)
                               : "no MIDI source is named like \"" + part + "\"";
         return false;
     }
-    name = found->name;
-    // The source already open stays open, so that a reloaded script that asks for it again loses
-    // nothing and waits for no new connection.
-    if (midi.in && midi.open.api == found->api && midi.open.name == found->name)
-        return true;
     try {
         auto in = std::make_unique<RtMidiIn>(found->api, "demohost");
         in->setErrorCallback(Quiet);
@@ -137,6 +138,7 @@ bool OpenMidi(const std::string& part, std::string& name, std::string& error)
         error = failure.getMessage();
         return false;
     }
+    name = found->name;
     return true;
 }
 

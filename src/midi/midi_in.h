@@ -10,8 +10,8 @@
 
 std::vector<std::string> MidiSources();
 // Opens the first source whose name holds `part` (case ignored; the first source when `part` is
-// empty) in place of the one before (the same source stays open as it is): its full `name`, or
-// false with `error` (the one before goes on).
+// empty) in place of the one before, which stays open as it is when its name holds `part`: its
+// full `name`, or false with `error` (the one before goes on).
 bool OpenMidi(const std::string& part, std::string& name, std::string& error);
 // Takes the events that came since the previous call as the frame's and keeps each control's
 // latest value. Called as each frame starts.

@@ -68,14 +68,20 @@ TEST(Midi, EventsAndHeldControlsFromAJackSource)
     ScriptDir dir;
     dir.Write("res/main.lua", R"(
         local host = require "demohost"
+        local opened
+        -- Tried again each frame until the source answers: a busy JACK server may not at once.
+        local function open()
+            opened = host.midi("MIDI-TEST")
+            if opened then print("opened", opened) print("before", host.control(7)) end
+        end
         function initialize()
             OpenWindow(64, 64, "midi")
             print("sources " .. table.concat(host.midi_inputs(), "|"))
             print("nothing", host.midi("no such source"))
-            print("opened", host.midi("MIDI-TEST"))
-            print("before", host.control(7))
+            open()
         end
         function update()
+            if not opened then open() end
             for _, e in ipairs(host.midi_events()) do
                 print(string.format("event %s %d %d %.4f", e.kind, e.channel, e.number, e.value))
                 if e.kind == "program" then
@@ -111,18 +117,27 @@ TEST(Midi, EventsAndHeldControlsFromAJackSource)
 }
 
 // A script of generation `gen` that opens the source and the OSC port, says what it holds then,
-// and prints every control value and OSC number that comes.
+// and prints every control 7 value and OSC number that comes.
 static std::string ReloadedScript(const std::string& gen, int osc_port)
 {
     return R"(
         local host = require "demohost"
+        local opened
+        -- Tried again each frame until the source answers: a busy JACK server may not at once.
+        local function open()
+            local held = host.control(7)
+            opened = host.midi("midi-test")
+            if opened then
+                print(")" + gen + R"( opened", opened, host.osc()" + std::to_string(osc_port) +
+           R"(), held and math.floor(held * 127 + 0.5))
+            end
+        end
         function initialize()
             OpenWindow(64, 64, "midi-reload")
-            local held = host.control(7)
-            print(")" + gen + R"( opened", host.midi("midi-test"), host.osc()" +
-           std::to_string(osc_port) + R"(), held and math.floor(held * 127 + 0.5))
+            open()
         end
         function update()
+            if not opened then open() end
             for _, e in ipairs(host.midi_events()) do
                 print(e.number == 7 and "midi " .. math.floor(e.value * 127 + 0.5) or "ping")
             end

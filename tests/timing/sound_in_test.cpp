@@ -15,11 +15,12 @@
 #include <sstream>
 
 // One second of a sine at bin 40 (1,722.7 Hz) at half scale, a second of silence, then clicks
-// (a decaying 1 kHz burst) every half second for eight seconds.
+// (a decaying 1 kHz burst) every half second for eight seconds, and a second and a half of
+// silence.
 static std::string WriteToneSilenceClicks()
 {
     const double rate = 44100;
-    std::vector<float> samples(static_cast<size_t>(10 * rate));
+    std::vector<float> samples(static_cast<size_t>(11.5 * rate));
     for (size_t i = 0; i < static_cast<size_t>(rate); i++)
         samples[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 40 * rate / 1024 * static_cast<double>(i) / rate));
     for (double at = 2.25; at < 10; at += 0.5)
@@ -33,8 +34,6 @@ struct Frame {
     double time;
     int bin, onsets;
     double level, bpm;
-    double gap;    // since the frame before
-    double stale;  // since the level last changed before this frame: no sound came meanwhile
 };
 
 TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
@@ -69,8 +68,15 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
     ASSERT_TRUE(run.WaitFor("frame ", 20)) << run.Output();
     std::string play = "paplay '" + file + "'";
     ASSERT_EQ(system(play.c_str()), 0);
-    // The last of the sound through the sink and its monitor.
-    usleep(300000);
+    // The last click through the sink and its monitor, which may come late on a busy machine.
+    for (int i = 0; i < 50; i++) {
+        int onsets = 0;
+        for (const std::string& line : Lines(run.Output(), "frame "))
+            onsets += atoi(line.substr(line.find(' ', line.find(' ', line.find(' ') + 1) + 1)).c_str());
+        if (onsets >= 16)
+            break;
+        usleep(100000);
+    }
     dir.Write("quit", "");
     ASSERT_EQ(run.WaitForExit(10), 0) << run.Output();
     unsetenv("XDG_RUNTIME_DIR");
@@ -81,14 +87,9 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
     EXPECT_NE(out.find("listening\tMonitor of Null Output\n"), std::string::npos) << out.substr(0, 400);
     EXPECT_NE(out.find("nothing\tnil\tno sound input is named like \"no such input\"\n"), std::string::npos);
     std::vector<Frame> frames;
-    double changed_at = 0;
     for (const std::string& line : Lines(out, "frame ")) {
         Frame f{};
         sscanf(line.c_str(), "%lf %d %lf %d %lf", &f.time, &f.bin, &f.level, &f.onsets, &f.bpm);
-        f.stale = f.time - changed_at;
-        f.gap = frames.empty() ? 0 : f.time - frames.back().time;
-        if (frames.empty() || f.level != frames.back().level)
-            changed_at = f.time;
         frames.push_back(f);
     }
     // The tone: its frames, at bin 40 and loud.
@@ -102,7 +103,6 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
     double end = tone_end->time;
     int tone_frames = 0, onsets_in_silence = 0, clicks = 0;
     std::vector<double> click_times;
-    std::vector<bool> after_stall;
     for (const Frame& f : frames) {
         double t = f.time - start;
         tone_frames += t > 0.1 && t < 0.9 && f.bin == 40 && f.level > 0.5;
@@ -114,26 +114,25 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
         }
         if (f.time > end + 1.05 && f.onsets > 0) {
             clicks += f.onsets;
-            click_times.push_back(f.time);
-            after_stall.push_back(f.gap > 0.05 || f.stale > 0.06);
+            click_times.insert(click_times.end(), static_cast<size_t>(f.onsets), f.time);
         }
     }
     EXPECT_GT(tone_frames, 30);
     EXPECT_EQ(onsets_in_silence, 0);
     // Every click, those heard while a frame was held up among them.
     EXPECT_EQ(clicks, 16) << out;
-    // The sink's monitor delivers in blocks whose timing wavers by tens of milliseconds; a click
-    // reported by the first frame after a stall (of the frames, or of the sound server, whose
-    // blocks come every 12 ms, seen as a level that stood still) is as late as the stall made it.
-    std::vector<double> spacings;
-    for (size_t i = 1; i < click_times.size(); i++) {
-        spacings.push_back(click_times[i] - click_times[i - 1]);
-        if (!after_stall[i] && !after_stall[i - 1]) {
-            EXPECT_NEAR(spacings.back(), 0.5, 0.1) << i;
-        }
-    }
-    ASSERT_GE(spacings.size(), 2u);
-    std::sort(spacings.begin(), spacings.end());
-    EXPECT_NEAR(spacings[spacings.size() / 2], 0.5, 0.01);
+    // The clicks lie on a grid of half a second: each report's time less its place on the grid,
+    // against the median of them all. The sink's monitor delivers in blocks whose timing wavers
+    // by tens of milliseconds; a report that a stall of the frames or of the sound server made
+    // late stands off the grid, and a click lost or doubled puts those after it off by 0.5 s.
+    std::vector<double> offsets;
+    for (size_t i = 0; i < click_times.size(); i++)
+        offsets.push_back(click_times[i] - 0.5 * static_cast<double>(i));
+    ASSERT_FALSE(offsets.empty());
+    std::vector<double> sorted = offsets;
+    std::sort(sorted.begin(), sorted.end());
+    double grid = sorted[sorted.size() / 2];
+    long on_grid = std::count_if(offsets.begin(), offsets.end(), [&](double o) { return std::abs(o - grid) < 0.05; });
+    EXPECT_GE(on_grid, 12) << out;
     EXPECT_NEAR(frames.back().bpm, 120, 2);
 }
