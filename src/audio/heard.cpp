@@ -21,9 +21,9 @@ static struct {
     float spectrum[kSpectrumSize] = {};
     std::unique_ptr<HeardAnalysis> analysis;
     HeardOnsets frame_onsets;
-    // What came since the frame before: all the input queued, up to a second, so that a frame
-    // held up by a busy machine loses no sound to the analyses.
-    float samples[kAudioRate] = {};
+    // What came since the frame before: all the input queued, up to four seconds, so that a
+    // frame or a sound server held up by a busy machine loses no sound to the analyses.
+    float samples[4 * kAudioRate] = {};
 } heard;
 
 std::vector<std::string> SoundInputNames(int& default_index)

@@ -9,7 +9,8 @@
 
 class SampleQueue {
 public:
-    // From the input's thread: the oldest beyond a second at 44,100 samples a second are dropped.
+    // From the input's thread: the oldest beyond four seconds at 44,100 samples a second are
+    // dropped (a busy machine may hold up the frames, or the sound server, for more than one).
     void Push(const float* samples, size_t count)
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -29,7 +30,7 @@ public:
     }
 
 private:
-    static const size_t kKept = 44100;
+    static const size_t kKept = 4 * 44100;
     std::mutex lock_;
     std::vector<float> waiting_;
 };

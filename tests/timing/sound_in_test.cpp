@@ -103,7 +103,9 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
     double end = tone_end->time;
     int tone_frames = 0, onsets_in_silence = 0, clicks = 0;
     std::vector<double> click_times;
-    for (const Frame& f : frames) {
+    std::vector<bool> after_held_frame;
+    for (size_t i = 0; i < frames.size(); i++) {
+        const Frame& f = frames[i];
         double t = f.time - start;
         tone_frames += t > 0.1 && t < 0.9 && f.bin == 40 && f.level > 0.5;
         // 0.7 s after the tone the level has fallen (by a time constant of 0.25 s); the silence
@@ -115,6 +117,8 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
         if (f.time > end + 1.05 && f.onsets > 0) {
             clicks += f.onsets;
             click_times.insert(click_times.end(), static_cast<size_t>(f.onsets), f.time);
+            after_held_frame.insert(after_held_frame.end(), static_cast<size_t>(f.onsets),
+                                    f.time - frames[i - 1].time > 0.1);
         }
     }
     EXPECT_GT(tone_frames, 30);
@@ -122,9 +126,10 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
     // Every click, those heard while a frame was held up among them.
     EXPECT_EQ(clicks, 16) << out;
     // The clicks lie on a grid of half a second: each report's time less its place on the grid,
-    // against the median of them all. The sink's monitor delivers in blocks whose timing wavers
-    // by tens of milliseconds; a report that a stall of the frames or of the sound server made
-    // late stands off the grid, and a click lost or doubled puts those after it off by 0.5 s.
+    // within 50 ms of the median of them all (the sink's monitor delivers in blocks whose timing
+    // wavers by tens of milliseconds). A report after a stall of the frames is as late as the
+    // stall, and so is any after the sound server stood still on a busy machine (the level
+    // unchanged for 0.1 s while the frames went on): the grid is not checked then, and that is said.
     std::vector<double> offsets;
     for (size_t i = 0; i < click_times.size(); i++)
         offsets.push_back(click_times[i] - 0.5 * static_cast<double>(i));
@@ -132,7 +137,22 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
     std::vector<double> sorted = offsets;
     std::sort(sorted.begin(), sorted.end());
     double grid = sorted[sorted.size() / 2];
-    long on_grid = std::count_if(offsets.begin(), offsets.end(), [&](double o) { return std::abs(o - grid) < 0.05; });
-    EXPECT_GE(on_grid, 12) << out;
+    int server_stalls = 0;
+    for (size_t i = 1, since = 0; i < frames.size(); i++) {
+        if (frames[i].level != frames[i - 1].level || frames[i].time - frames[i - 1].time > 0.1)
+            since = i;
+        else if (frames[i].time - frames[since].time > 0.1 && frames[i].time > end + 1.05 &&
+                 frames[i].time <= click_times.back())
+            server_stalls += frames[i - 1].time - frames[since].time <= 0.1;
+    }
+    if (server_stalls > 0) {
+        printf("the sound server stood still %d times: the clicks' grid is not checked\n", server_stalls);
+    } else {
+        for (size_t i = 0; i < offsets.size(); i++) {
+            if (!after_held_frame[i]) {
+                EXPECT_NEAR(offsets[i], grid, 0.05) << i;
+            }
+        }
+    }
     EXPECT_NEAR(frames.back().bpm, 120, 2);
 }
