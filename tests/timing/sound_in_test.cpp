@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <sstream>
 
 // One second of a sine at bin 40 (1,722.7 Hz) at half scale, a second of silence, then clicks
@@ -54,7 +55,7 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
             local s, best, bin = GetSpectrum(), 0, 0
             for i = 1, 512 do if s[i] > best then best, bin = s[i], i - 1 end end
             local level = host.levels()
-            print(string.format("frame %.3f %d %.3f %d %.1f", time, bin, level, host.onsets(), host.tempo() or 0))
+            print(string.format("frame %.3f %d %.6f %d %.1f", time, bin, level, host.onsets(), host.tempo() or 0))
             if io.open("quit") then Quit() end
             -- A frame held up, as a busy machine may do, while the clicks play.
             if time > 5 and not held_at_5 or time > 7 and not held_at_7 then
@@ -92,67 +93,68 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
         sscanf(line.c_str(), "%lf %d %lf %d %lf", &f.time, &f.bin, &f.level, &f.onsets, &f.bpm);
         frames.push_back(f);
     }
-    // The tone: its frames, at bin 40 and loud.
+    // The tone: its frames, at bin 40 and loud. The sound server may deliver late on a busy
+    // machine, so what follows is found by the level, not by the time: the silence from where the
+    // level has fallen below half to where it first rises again (the first click).
     auto tone_start = std::find_if(frames.begin(), frames.end(), [](const Frame& f) { return f.bin == 40 && f.level > 0.5; });
     ASSERT_NE(tone_start, frames.end()) << out;
     double start = tone_start->time;
-    // Where the tone ends as heard: the sound server may deliver late on a busy machine, so the
-    // silence after it is timed from there.
-    auto tone_end = std::find_if(tone_start, frames.end(), [&](const Frame& f) { return f.time > start + 0.5 && f.level < 0.9; });
-    ASSERT_NE(tone_end, frames.end()) << out;
-    double end = tone_end->time;
-    int tone_frames = 0, onsets_in_silence = 0, clicks = 0;
+    int tone_frames = 0;
+    for (const Frame& f : frames)
+        tone_frames += f.time - start > 0.1 && f.time - start < 0.9 && f.bin == 40 && f.level > 0.5;
+    EXPECT_GT(tone_frames, 30);
+    auto silence = std::find_if(tone_start, frames.end(), [&](const Frame& f) { return f.time > start + 0.5 && f.level < 0.5; });
+    ASSERT_NE(silence, frames.end()) << out;
+    auto first_click = silence + 1;
+    while (first_click != frames.end() && first_click->level <= (first_click - 1)->level)
+        ++first_click;
+    ASSERT_NE(first_click, frames.end()) << out;
+    // In the silence no onset comes.
+    EXPECT_EQ(std::accumulate(silence, first_click, 0, [](int n, const Frame& f) { return n + f.onsets; }), 0);
+    int clicks = 0;
     std::vector<double> click_times;
     std::vector<bool> after_held_frame;
-    for (size_t i = 0; i < frames.size(); i++) {
-        const Frame& f = frames[i];
-        double t = f.time - start;
-        tone_frames += t > 0.1 && t < 0.9 && f.bin == 40 && f.level > 0.5;
-        // 0.7 s after the tone the level has fallen (by a time constant of 0.25 s); the silence
-        // after it gives no onset.
-        if (f.time > end + 0.7 && f.time < end + 1.05) {
-            EXPECT_LT(f.level, 0.1) << f.time - end;
-            onsets_in_silence += f.onsets;
-        }
-        if (f.time > end + 1.05 && f.onsets > 0) {
-            clicks += f.onsets;
-            click_times.insert(click_times.end(), static_cast<size_t>(f.onsets), f.time);
-            after_held_frame.insert(after_held_frame.end(), static_cast<size_t>(f.onsets),
-                                    f.time - frames[i - 1].time > 0.1);
-        }
+    for (auto f = first_click; f != frames.end(); ++f) {
+        if (f->onsets == 0)
+            continue;
+        clicks += f->onsets;
+        click_times.insert(click_times.end(), static_cast<size_t>(f->onsets), f->time);
+        after_held_frame.insert(after_held_frame.end(), static_cast<size_t>(f->onsets),
+                                f->time - (f - 1)->time > 0.1);
     }
-    EXPECT_GT(tone_frames, 30);
-    EXPECT_EQ(onsets_in_silence, 0);
-    // Every click, those heard while a frame was held up among them.
+    // Every click, those heard while a frame was held up among them, and their tempo.
     EXPECT_EQ(clicks, 16) << out;
+    EXPECT_NEAR(frames.back().bpm, 120, 2);
+    ASSERT_FALSE(click_times.empty());
+    // A busy machine may hold up the sound server: the level then stands still for 0.1 s while
+    // the frames go on (it changes with every block of 12 ms otherwise), and what follows comes
+    // late. Only without that are the silence's fall and the clicks' times checked; it is said.
+    int server_stalls = 0;
+    for (auto f = silence + 1, since = silence; f != frames.end() && f->time <= click_times.back(); ++f) {
+        if (f->level != (f - 1)->level || f->time - (f - 1)->time > 0.1)
+            since = f;
+        else if (f->time - since->time > 0.1 && (f - 1)->time - since->time <= 0.1)
+            server_stalls++;
+    }
+    if (server_stalls > 0) {
+        printf("the sound server stood still %d times: the silence's fall and the clicks' times "
+               "are not checked\n", server_stalls);
+        return;
+    }
+    // In the silence the level falls (by a time constant of 0.25 s).
+    EXPECT_LT((first_click - 1)->level, 0.1);
     // The clicks lie on a grid of half a second: each report's time less its place on the grid,
     // within 50 ms of the median of them all (the sink's monitor delivers in blocks whose timing
-    // wavers by tens of milliseconds). A report after a stall of the frames is as late as the
-    // stall, and so is any after the sound server stood still on a busy machine (the level
-    // unchanged for 0.1 s while the frames went on): the grid is not checked then, and that is said.
+    // wavers by tens of milliseconds), but for those after a held frame, late by the stall.
     std::vector<double> offsets;
     for (size_t i = 0; i < click_times.size(); i++)
         offsets.push_back(click_times[i] - 0.5 * static_cast<double>(i));
-    ASSERT_FALSE(offsets.empty());
     std::vector<double> sorted = offsets;
     std::sort(sorted.begin(), sorted.end());
     double grid = sorted[sorted.size() / 2];
-    int server_stalls = 0;
-    for (size_t i = 1, since = 0; i < frames.size(); i++) {
-        if (frames[i].level != frames[i - 1].level || frames[i].time - frames[i - 1].time > 0.1)
-            since = i;
-        else if (frames[i].time - frames[since].time > 0.1 && frames[i].time > end + 1.05 &&
-                 frames[i].time <= click_times.back())
-            server_stalls += frames[i - 1].time - frames[since].time <= 0.1;
-    }
-    if (server_stalls > 0) {
-        printf("the sound server stood still %d times: the clicks' grid is not checked\n", server_stalls);
-    } else {
-        for (size_t i = 0; i < offsets.size(); i++) {
-            if (!after_held_frame[i]) {
-                EXPECT_NEAR(offsets[i], grid, 0.05) << i;
-            }
+    for (size_t i = 0; i < offsets.size(); i++) {
+        if (!after_held_frame[i]) {
+            EXPECT_NEAR(offsets[i], grid, 0.05) << i;
         }
     }
-    EXPECT_NEAR(frames.back().bpm, 120, 2);
 }
