@@ -109,8 +109,9 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
     while (first_click != frames.end() && first_click->level <= (first_click - 1)->level)
         ++first_click;
     ASSERT_NE(first_click, frames.end()) << out;
-    // In the silence no onset comes.
-    EXPECT_EQ(std::accumulate(silence, first_click, 0, [](int n, const Frame& f) { return n + f.onsets; }), 0);
+    // In the silence no onset comes. The tone's abrupt end may give one, reported with the first
+    // of the silence when the sound server delivers them together.
+    EXPECT_EQ(std::accumulate(silence + 1, first_click, 0, [](int n, const Frame& f) { return n + f.onsets; }), 0);
     int clicks = 0;
     std::vector<double> click_times;
     std::vector<bool> after_held_frame;
