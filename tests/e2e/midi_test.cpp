@@ -181,11 +181,23 @@ TEST(Midi, EventsValuesAndOscGoOnUnbrokenAcrossALiveReload)
     ASSERT_FALSE(before.empty()) << out;
     EXPECT_EQ(Lines(out, "B opened\t"),
               std::vector<std::string>{"midi-test:source\ttrue\t" + before.back()}) << out;
-    std::vector<std::string> midi = Lines(out, "midi "), osc = Lines(out, "osc ");
-    ASSERT_EQ(midi.size(), static_cast<size_t>(sent)) << out;
+    // Every OSC message, once and in order.
+    std::vector<std::string> osc = Lines(out, "osc ");
     ASSERT_EQ(osc.size(), static_cast<size_t>(sent)) << out;
-    for (int i = 0; i < sent; i++) {
-        EXPECT_EQ(midi[i], std::to_string(i % 128)) << i;
+    for (int i = 0; i < sent; i++)
         EXPECT_EQ(osc[i], std::to_string(i)) << i;
+    // The MIDI values in order and none twice, the two either side of the reload one after the
+    // other. Every one came in every run on an idle machine; a JACK server that a busy machine
+    // keeps from running the client in time drops the messages of the cycles it missed, so away
+    // from the reload a few may be missing.
+    std::vector<std::string> after = Lines(out.substr(reload), "midi ");
+    ASSERT_FALSE(after.empty()) << out;
+    EXPECT_EQ(std::stoi(after.front()), (std::stoi(before.back()) + 1) % 128) << out;
+    std::vector<std::string> midi = Lines(out, "midi ");
+    EXPECT_GE(midi.size(), static_cast<size_t>(sent) * 9 / 10) << out;
+    for (size_t i = 1, count = 0; i < midi.size(); i++) {
+        count += static_cast<size_t>((std::stoi(midi[i]) - std::stoi(midi[i - 1]) + 128) % 128);
+        EXPECT_NE(midi[i], midi[i - 1]) << i;
+        EXPECT_LT(count, static_cast<size_t>(sent)) << i;
     }
 }
