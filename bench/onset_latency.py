@@ -66,9 +66,9 @@ pulse.pa_simple_write.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_siz
                                   ctypes.POINTER(ctypes.c_int)]
 error = ctypes.c_int(0)
 # Float samples, one channel; about 20 ms held ahead, so that writes pace the script.
-spec = SampleSpec(5, rate, 1)
+sample_format = SampleSpec(5, rate, 1)
 attr = BufferAttr(0xFFFFFFFF, 882 * 4, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF)
-player = pulse.pa_simple_new(None, b"onset-latency", 1, None, b"clicks", ctypes.byref(spec), None,
+player = pulse.pa_simple_new(None, b"onset-latency", 1, None, b"clicks", ctypes.byref(sample_format), None,
                              ctypes.byref(attr), ctypes.byref(error))
 if not player:
     sys.exit("onset_latency.py: no playback stream (error %d)" % error.value)

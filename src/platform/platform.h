@@ -96,8 +96,8 @@ void CloseSocket(Socket socket);
 Socket OpenDatagramPort(int port, std::string& error);
 
 // Sound inputs: capture devices (a microphone, a line-in) and, where the system offers them, what
-// each output plays (PulseAudio's and PipeWire's monitors, WASAPI's loopbacks). Their names in the system's order;
-// `default_index` is the system's default input, -1 when it has none.
+// each output plays (PulseAudio's and PipeWire's monitors, WASAPI's loopbacks). Their names in the
+// system's order; `default_index` is the system's default input, -1 when it has none.
 std::vector<std::string> SoundInputs(int& default_index);
 struct SoundInput;
 // Opens the input named `name` (one of SoundInputs'), taking mono samples at `rate`; null with

@@ -113,7 +113,7 @@ struct CaptureStream {
     ComRef<IAudioCaptureClient> capture;
     WAVEFORMATEX* format = nullptr;
     SampleKind kind = SampleKind::kNone;
-    std::vector<float> mono, converted;  // a packet's samples, kept for the next
+    std::vector<float> mono, converted;  // the samples of a packet or a silence, kept for the next
     ~CaptureStream()
     {
         if (client.p)
@@ -182,7 +182,6 @@ std::vector<std::string> LoopbackNames()
 static bool TakePackets(CaptureStream& stream, RateChange& rate_change, SampleQueue& queue)
 {
     bool took = false;
-    std::vector<float>& mono = stream.mono;
     UINT32 frames = 0;
     while (SUCCEEDED(stream.capture.p->GetNextPacketSize(&frames)) && frames > 0) {
         BYTE* data = nullptr;
@@ -190,11 +189,11 @@ static bool TakePackets(CaptureStream& stream, RateChange& rate_change, SampleQu
         if (FAILED(stream.capture.p->GetBuffer(&data, &frames, &flags, nullptr, nullptr)))
             break;
         if (flags & AUDCLNT_BUFFERFLAGS_SILENT)
-            mono.assign(frames, 0.0f);
+            stream.mono.assign(frames, 0.0f);
         else
-            Mixdown(data, frames, stream.format->nChannels, stream.kind, mono);
+            Mixdown(data, frames, stream.format->nChannels, stream.kind, stream.mono);
         stream.capture.p->ReleaseBuffer(frames);
-        rate_change.Convert(mono, stream.converted);
+        rate_change.Convert(stream.mono, stream.converted);
         queue.Push(stream.converted.data(), stream.converted.size());
         took = true;
     }
@@ -219,9 +218,9 @@ static void Capture(Loopback* loopback, std::string name, int rate, SampleQueue*
             heard_until = now;
         } else if (now - heard_until > kSilentAfter) {
             // A silent output sends nothing: its silence is what the listener hears.
-            std::vector<float> silence(static_cast<size_t>(
-                rate * std::chrono::duration<double>(now - heard_until).count()));
-            queue->Push(silence.data(), silence.size());
+            stream.converted.assign(static_cast<size_t>(
+                rate * std::chrono::duration<double>(now - heard_until).count()), 0.0f);
+            queue->Push(stream.converted.data(), stream.converted.size());
             heard_until = now;
         }
     }

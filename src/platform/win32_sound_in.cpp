@@ -38,8 +38,8 @@ static std::vector<std::string> CaptureDevices(int& default_index)
 std::vector<std::string> SoundInputs(int& default_index)
 {
     std::vector<std::string> names = CaptureDevices(default_index);
-    for (std::string& name : LoopbackNames())
-        names.push_back(std::move(name));
+    std::vector<std::string> loopbacks = LoopbackNames();
+    names.insert(names.end(), loopbacks.begin(), loopbacks.end());
     return names;
 }
 

@@ -37,6 +37,23 @@ struct Frame {
     double level, bpm;
 };
 
+// The frames the script printed so far.
+static std::vector<Frame> ReadFrames(const std::string& out)
+{
+    std::vector<Frame> frames;
+    for (const std::string& line : Lines(out, "frame ")) {
+        Frame f{};
+        sscanf(line.c_str(), "%lf %d %lf %d %lf", &f.time, &f.bin, &f.level, &f.onsets, &f.bpm);
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+static int Onsets(const std::vector<Frame>& frames)
+{
+    return std::accumulate(frames.begin(), frames.end(), 0, [](int n, const Frame& f) { return n + f.onsets; });
+}
+
 TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
 {
     setenv("XDG_RUNTIME_DIR", DEMOHOST_PULSE_DIR, 1);
@@ -70,14 +87,8 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
     std::string play = "paplay '" + file + "'";
     ASSERT_EQ(system(play.c_str()), 0);
     // The last click through the sink and its monitor, which may come late on a busy machine.
-    for (int i = 0; i < 50; i++) {
-        int onsets = 0;
-        for (const std::string& line : Lines(run.Output(), "frame "))
-            onsets += atoi(line.substr(line.find(' ', line.find(' ', line.find(' ') + 1) + 1)).c_str());
-        if (onsets >= 16)
-            break;
+    for (int i = 0; i < 50 && Onsets(ReadFrames(run.Output())) < 16; i++)
         usleep(100000);
-    }
     dir.Write("quit", "");
     ASSERT_EQ(run.WaitForExit(10), 0) << run.Output();
     unsetenv("XDG_RUNTIME_DIR");
@@ -87,12 +98,7 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
     EXPECT_NE(Lines(out, "inputs ")[0].find("Monitor of Null Output"), std::string::npos);
     EXPECT_NE(out.find("listening\tMonitor of Null Output\n"), std::string::npos) << out.substr(0, 400);
     EXPECT_NE(out.find("nothing\tnil\tno sound input is named like \"no such input\"\n"), std::string::npos);
-    std::vector<Frame> frames;
-    for (const std::string& line : Lines(out, "frame ")) {
-        Frame f{};
-        sscanf(line.c_str(), "%lf %d %lf %d %lf", &f.time, &f.bin, &f.level, &f.onsets, &f.bpm);
-        frames.push_back(f);
-    }
+    std::vector<Frame> frames = ReadFrames(out);
     // The tone: its frames, at bin 40 and loud. The sound server may deliver late on a busy
     // machine, so what follows is found by the level, not by the time: the silence from where the
     // level has fallen below half to where it first rises again (the first click).
@@ -111,20 +117,18 @@ TEST(SoundIn, TheSinksMonitorGivesTheToneItsLevelsAndTheClicksOnsetsAndTempo)
     ASSERT_NE(first_click, frames.end()) << out;
     // In the silence no onset comes. The tone's abrupt end may give one, reported with the first
     // of the silence when the sound server delivers them together.
-    EXPECT_EQ(std::accumulate(silence + 1, first_click, 0, [](int n, const Frame& f) { return n + f.onsets; }), 0);
-    int clicks = 0;
+    EXPECT_EQ(Onsets({silence + 1, first_click}), 0);
     std::vector<double> click_times;
     std::vector<bool> after_held_frame;
     for (auto f = first_click; f != frames.end(); ++f) {
         if (f->onsets == 0)
             continue;
-        clicks += f->onsets;
         click_times.insert(click_times.end(), static_cast<size_t>(f->onsets), f->time);
         after_held_frame.insert(after_held_frame.end(), static_cast<size_t>(f->onsets),
                                 f->time - (f - 1)->time > 0.1);
     }
     // Every click, those heard while a frame was held up among them, and their tempo.
-    EXPECT_EQ(clicks, 16) << out;
+    EXPECT_EQ(click_times.size(), 16u) << out;
     EXPECT_NEAR(frames.back().bpm, 120, 2);
     ASSERT_FALSE(click_times.empty());
     // A busy machine may hold up the sound server: the level then stands still for 0.1 s while
